@@ -1,0 +1,15 @@
+# Compiler settings shared by every target of the project, as an interface target
+# that each target links, so that nothing is set through global flag strings.
+add_library(quenby_options INTERFACE)
+target_compile_options(quenby_options INTERFACE -Wall -Wextra)
+if(QUENBY_WERROR)
+    target_compile_options(quenby_options INTERFACE -Werror)
+endif()
+
+if(QUENBY_SANITIZE)
+    # A sanitizer build instruments every target, so the flags go on the shared
+    # interface target; test programs that dlopen a plug-in must be built alike.
+    target_compile_options(quenby_options INTERFACE
+        -fsanitize=${QUENBY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(quenby_options INTERFACE -fsanitize=${QUENBY_SANITIZE})
+endif()
