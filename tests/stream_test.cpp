@@ -219,4 +219,133 @@ TEST(VectorBuffer, ReserveKeepsContent) {
     EXPECT_EQ(samplesOf(clip), ramp(3, 2, 3.0));
 }
 
+// ---- Stream processors ------------------------------------------------------------
+
+class Identity : public spl::BlockProcessor {
+public:
+    void process(spl::Clip&) override {}
+};
+
+class Doubling : public spl::BlockProcessor {
+public:
+    void process(spl::Clip& block) override {
+        for (uint32_t p = 0; p < block.getLength(); ++p)
+            for (uint32_t c = 0; c < block.getChannels(); ++c)
+                block.setValue(c, p, 2.0 * block.getValue(c, p));
+    }
+};
+
+SampleVector readAll(spl::StreamProcessor& processor) {
+    DefaultClip clip(0, 1);
+    processor.read(clip, processor.getReadableLength());
+    return samplesOf(clip);
+}
+
+TEST(SimpleBufferedStreamProcessor, ProcessesEachWholeBlockOnce) {
+    Doubling doubling;
+    spl::SimpleBufferedStreamProcessor processor(doubling, 4, 1);
+    processor.write(clipOf(1, ramp(3, 1)));
+    EXPECT_EQ(processor.getReadableLength(), 0u);
+    processor.write(clipOf(1, ramp(6, 1, 4.0)));
+    EXPECT_EQ(processor.getReadableLength(), 8u);
+    EXPECT_EQ(readAll(processor), (SampleVector{2, 4, 6, 8, 10, 12, 14, 16}));
+    // The ninth frame waited for three more.
+    processor.write(clipOf(1, ramp(3, 1, 10.0)));
+    EXPECT_EQ(readAll(processor), (SampleVector{18, 20, 22, 24}));
+}
+
+TEST(BufferedStreamProcessor, ReadDeliversOnlyReadyFrames) {
+    Identity identity;
+    spl::SimpleBufferedStreamProcessor processor(identity, 2, 2);
+    processor.write(clipOf(2, ramp(5, 2)));
+    DefaultClip clip(0, 2);
+    processor.read(clip, 100);
+    EXPECT_EQ(samplesOf(clip), ramp(4, 2));
+    EXPECT_EQ(processor.getReadableLength(), 0u);
+}
+
+TEST(OverwrapStreamProcessor, AddsOverlappingHalvesStartingFromSilence) {
+    Identity identity;
+    spl::OverwrapStreamProcessor processor(identity, 4, 1);
+    processor.write(clipOf(1, {1, 2, 3, 4}));
+    EXPECT_EQ(readAll(processor), (SampleVector{1, 2}));
+    processor.write(clipOf(1, {5, 6}));
+    EXPECT_EQ(readAll(processor), (SampleVector{6, 8}));
+}
+
+TEST(SmoothingStreamProcessor, QuarterEdgesEmitTheInputDelayedByTheEdge) {
+    Doubling doubling;
+    spl::SmoothingStreamProcessor processor(doubling, 8, 2, 1);
+    for (double first = 1.0; first <= 20.0; first += 5.0)
+        processor.write(clipOf(1, ramp(5, 1, first)));
+    // Blocks start at frames 0, 4, 8, 12; their middles cover frames 2..17.
+    SampleVector expected;
+    for (double v = 3.0; v <= 18.0; v += 1.0)
+        expected.push_back(2.0 * v);
+    EXPECT_EQ(readAll(processor), expected);
+}
+
+TEST(StreamProcessors, FailuresReachTheCaller) {
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        const char* message;
+    };
+    Identity identity;
+    const std::vector<Case> cases = {
+        {"wrong channel count",
+         [&] { spl::SimpleBufferedStreamProcessor(identity, 4, 2).write(clipOf(1, {1})); },
+         "assertion error (at stream, 328) "},
+        {"no channels", [&] { spl::SimpleBufferedStreamProcessor(identity, 4, 0); },
+         "assertion error (at stream, 339) "},
+        {"three channels",
+         [&] { spl::SimpleBufferedStreamProcessor(identity, 1, 3).write(spl::ZeroClip(1, 3)); },
+         "assertion error (at clip, 243) "},
+        {"overlap-add with three channels", [&] { spl::OverwrapStreamProcessor(identity, 4, 3); },
+         "assertion error (at clip, 243) "},
+        {"smoothing edges wider than half a block",
+         [&] { spl::SmoothingStreamProcessor(identity, 8, 5, 1).write(DefaultClip(8, 1)); },
+         "length (at clip, 584) "},
+        {"smoothing without edges",
+         [&] { spl::SmoothingStreamProcessor(identity, 8, 0, 1).write(DefaultClip(8, 1)); },
+         "assertion error (at clip, 206) "},
+        // Block lengths from which the loop could never advance used to hang.
+        {"simple block of 0", [&] { spl::SimpleBufferedStreamProcessor(identity, 0, 1); },
+         "assertion error (at stream, 350) "},
+        {"overlap-add block of 1", [&] { spl::OverwrapStreamProcessor(identity, 1, 1); },
+         "assertion error (at stream, 350) "},
+        {"smoothing block of 1", [&] { spl::SmoothingStreamProcessor(identity, 1, 0, 1); },
+         "assertion error (at stream, 350) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(messageOf(c.action), c.message);
+    }
+}
+
+TEST(LimitedStreamSink, ForwardsNoMoreThanTheLimit) {
+    Identity identity;
+    spl::SimpleBufferedStreamProcessor target(identity, 1, 1);
+    spl::LimitedStreamSink sink(target, 5);
+    sink.write(clipOf(1, {1, 2, 3}));
+    sink.write(clipOf(1, {4, 5, 6}));
+    sink.write(clipOf(1, {7}));
+    EXPECT_EQ(sink.getWritten(), 5u);
+    EXPECT_EQ(readAll(target), (SampleVector{1, 2, 3, 4, 5}));
+}
+
+TEST(CountingStreamSource, CountsFramesAskedForUpToTheLimit) {
+    Identity identity;
+    spl::SimpleBufferedStreamProcessor stream(identity, 1, 1);
+    stream.write(clipOf(1, {1, 2, 3, 4, 5}));
+    spl::CountingStreamSource source(stream, 5);
+    DefaultClip clip(0, 1);
+    source.read(clip, 3);
+    EXPECT_EQ(samplesOf(clip), (SampleVector{1, 2, 3}));
+    EXPECT_EQ(source.getPosition(), 3u);
+    source.read(clip, 3);
+    EXPECT_EQ(samplesOf(clip), (SampleVector{4, 5}));
+    EXPECT_EQ(source.getPosition(), 5u);
+}
+
 } // namespace
