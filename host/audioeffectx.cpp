@@ -306,8 +306,11 @@ bool AudioEffectX::matchArrangement(VstSpeakerArrangement** to, VstSpeakerArrang
         return false;
     }
     (*to)->type = from->type;
+    // Records for more than eight channels extend past the declared array.
+    VstSpeakerProperties* target = (*to)->speakers;
+    VstSpeakerProperties* source = from->speakers;
     for (VstInt32 speaker = 0; speaker < from->numChannels; ++speaker) {
-        copySpeaker(&(*to)->speakers[speaker], &from->speakers[speaker]);
+        copySpeaker(target + speaker, source + speaker);
     }
     return true;
 }
