@@ -1,8 +1,8 @@
 # quenby_add_plugin(<target> BLOCK_LENGTH <frames> EFFECT_NAME <text> UNIQUE_ID <4 chars>
 #                   SOURCES <effect sources...> [LIBS <targets...>])
 #
-# Makes one VST 2.4 plug-in: a loadable module <target>.so (no "lib" prefix)
-# built from the effect sources plus the entry point host/vstplugmain.cpp.
+# Makes one VST 2.4 plug-in: a loadable module <build>/plugins/<target>.so
+# (no "lib" prefix) built from the effect sources plus the entry point host/vstplugmain.cpp.
 # The three build-time constants reach the effect sources as the definitions
 #   QUENBY_BLOCK_LENGTH  (integer, frames)
 #   QUENBY_EFFECT_NAME   (string literal)
@@ -46,6 +46,7 @@ function(quenby_add_plugin target)
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         OUTPUT_NAME ${target}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plugins
         CXX_VISIBILITY_PRESET hidden
         C_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
