@@ -6,13 +6,22 @@ QUENBY_JOBS="$(nproc 2>/dev/null || echo 2)"
 # Installs the packages of scripts/packages.txt that are missing; asks apt
 # only when something is missing. Uses sudo only when not running as root.
 quenby_install_packages() {
-    local package missing=()
+    local package packages=()
     while read -r package; do
         [[ -z "$package" || "$package" == \#* ]] && continue
+        packages+=("$package")
+    done < "$QUENBY_ROOT/scripts/packages.txt"
+    quenby_install_extra_packages "${packages[@]}"
+}
+
+# quenby_install_extra_packages <package...>: installs those that are missing.
+quenby_install_extra_packages() {
+    local package missing=()
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
-    done < "$QUENBY_ROOT/scripts/packages.txt"
+    done
     if [[ ${#missing[@]} -eq 0 ]]; then
         return 0
     fi
