@@ -2,7 +2,7 @@
 // on a music-like signal with peaks above 0 dBFS and the hard clip on.
 #include "limiter/QuenbyLimiter.h"
 
-#include "music_signal.h"
+#include "tools/testsignal/musiclike.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@ namespace {
 void processBlocks(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     constexpr uint32_t kBlocks = 32; // the signal cycles through this many blocks
-    const std::vector<double> signal = testsignal::makeMusicSignal(kBlocks * n, 2);
+    const std::vector<double> signal = testsignal::musicLikeStereo(kBlocks * n);
 
     QuenbyLimiter limiter(n);
     limiter.inGain = 6.0;
@@ -25,16 +25,18 @@ void processBlocks(benchmark::State& state) {
     const std::size_t samples = 2 * std::size_t{n};
 
     uint32_t next = 0;
+    double smallestGain = 1.0;
     for (auto _ : state) {
         const double* source = signal.data() + next * samples;
         std::copy(source, source + samples, block.writeFrames(0, 0, n));
         limiter.process(block);
+        smallestGain = std::min(smallestGain, limiter.getMaxReduction());
         benchmark::DoNotOptimize(block.readFrames(0, 0, n));
         benchmark::ClobberMemory();
         next = (next + 1) % kBlocks;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n);
-    state.counters["maxReduction"] = limiter.getMaxReduction();
+    state.counters["smallestGain"] = smallestGain; // shows that limiting took place
 }
 
 } // namespace

@@ -17,11 +17,6 @@ enum Check : int {
     kLengthCheck = 72,
 };
 
-// Check number of spl's ConcatClip constructor for clips of different channel
-// counts; the limiter fails a block of the wrong channel count exactly as joining it
-// to the previous block would.
-constexpr int kConcatChannelsCheck = 174;
-
 uint32_t checkedBlockLength(uint32_t blockLength) {
     if (!spl::isPowerOfTwo(blockLength) || blockLength > QuenbyLimiter::kMaxBlockLength)
         spl::raiseError(spl::kAssertionError, kUnit, kBlockLengthCheck);
@@ -70,8 +65,10 @@ void QuenbyLimiter::process(spl::Clip& block) {
                 block.setValue(ch, p, block.getValue(ch, p) * gain);
     }
 
-    if (block.getChannels() != kChannels)
-        spl::raiseError(spl::kAssertionError, "clip", kConcatChannelsCheck);
+    // Joining the block to the previous one checks that the channel counts agree;
+    // the join itself is never read, the window below is built from storage.
+    const spl::ConcatClip joined(previousBlock_, block);
+    (void)joined;
 
     // The window: previous block, then the new one.
     double* window = window_.writeFrames(0, 0, 2 * n);

@@ -2,7 +2,7 @@
 // program is counted, and steady-state calls must add none.
 #include "limiter/QuenbyLimiter.h"
 
-#include "music_signal.h"
+#include "tools/testsignal/musiclike.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,7 @@ TEST(QuenbyLimiterAllocation, ProcessAllocatesNothing) {
     for (uint32_t n : {512u, 4096u}) {
         SCOPED_TRACE(n);
         QuenbyLimiter limiter(n);
-        const std::vector<double> signal = testsignal::makeMusicSignal(8 * n, 4);
+        const std::vector<double> signal = testsignal::musicLikeStereo(8 * n);
         spl::DefaultClip block(n, 2);
         std::vector<double> chunk(2 * std::size_t{n});
 

@@ -1,12 +1,13 @@
 #include "limiter/QuenbyLimiter.h"
 
-#include "music_signal.h"
 #include "reference_limiter.h"
 
 #include "spl/util.h"
+#include "tools/testsignal/musiclike.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -20,6 +21,19 @@
 namespace {
 
 using spl::DefaultClip;
+
+// Music-like stereo material (peaks above 0 dBFS) with digital silence in its middle
+// tenth, interleaved.
+std::vector<double> music(uint32_t frames, uint32_t seed) {
+    testsignal::MusicLikeOptions options;
+    options.seed = seed;
+    options.peakLevel = 2.5;
+    std::vector<double> signal = testsignal::musicLikeStereo(frames, options);
+    const std::size_t silence = 2 * std::size_t{frames / 2};
+    std::fill(signal.begin() + silence, signal.begin() + silence + 2 * std::size_t{frames / 10},
+              0.0);
+    return signal;
+}
 
 std::string messageOf(const std::function<void()>& action) {
     try {
@@ -76,7 +90,7 @@ TEST(QuenbyLimiterConstruction, FirstBlockOutIsSilenceWhateverCameIn) {
         EXPECT_EQ(limiter.getBlockLength(), n);
         EXPECT_EQ(limiter.getMaxReduction(), 1.0);
 
-        const std::vector<double> loud = testsignal::makeMusicSignal(n, 7);
+        const std::vector<double> loud = music(n, 7);
         DefaultClip block = blockFrom(loud, 0, n);
         limiter.inGain = 20.0;
         limiter.process(block);
@@ -116,7 +130,7 @@ TEST_P(LimiterFigures, BelowCeilingOutputIsGainedInputDelayedByOneBlock) {
         QuenbyLimiter fresh(n);
         fresh.inGain = tc.inGainDb;
         fresh.ceiling = tc.ceilingDb;
-        std::vector<double> signal = testsignal::makeMusicSignal(4 * n, 3);
+        std::vector<double> signal = music(4 * n, 3);
         double largest = 0.0;
         for (double v : signal)
             largest = std::max(largest, std::fabs(v));
@@ -191,7 +205,7 @@ TEST_P(LimiterFigures, GainRampsLinearlyBetweenPeaks) {
 }
 
 TEST_P(LimiterFigures, LoudLeftChannelLeavesRightChannelUntouched) {
-    std::vector<double> signal = testsignal::makeMusicSignal(3 * n, 11);
+    std::vector<double> signal = music(3 * n, 11);
     for (std::size_t p = 0; p < 3 * std::size_t{n}; ++p) {
         signal[2 * p] = 4.0 * std::sin(0.013 * static_cast<double>(p)) + signal[2 * p];
         signal[2 * p + 1] = 0.3 * std::sin(0.05 * static_cast<double>(p));
@@ -235,7 +249,7 @@ TEST_P(LimiterFigures, MaxReductionIsSmallestGainOfTheLastCall) {
 // Feeds the same valid blocks to `limiter` and to a twin, runs `bad` on the limiter
 // in between, and expects both to go on producing identical output.
 void expectStateUnchangedBy(uint32_t n, const std::function<void(QuenbyLimiter&)>& bad) {
-    const std::vector<double> signal = testsignal::makeMusicSignal(4 * n, 5);
+    const std::vector<double> signal = music(4 * n, 5);
     QuenbyLimiter limiter(n);
     QuenbyLimiter twin(n);
     for (QuenbyLimiter* l : {&limiter, &twin}) {
@@ -315,7 +329,7 @@ TEST(QuenbyLimiterThreads, MaxReductionCanBeReadWhileProcessing) {
     const uint32_t n = 512;
     QuenbyLimiter limiter(n);
     limiter.inGain = 12.0;
-    const std::vector<double> signal = testsignal::makeMusicSignal(16 * n, 9);
+    const std::vector<double> signal = music(16 * n, 9);
     std::atomic<bool> done{false};
     std::atomic<bool> outOfRange{false};
     std::thread meter([&] {
@@ -350,7 +364,7 @@ bool closeRelative(double a, double b) {
 TEST_P(AgainstReference, MatchesPlainAlgorithmOnMusicLikeSignal) {
     const auto [n, inGainDb, ceilingDb, hard] = GetParam();
     const uint32_t frames = 180224; // 4.09 s at 44.1 kHz, a multiple of both block lengths
-    const std::vector<double> signal = testsignal::makeMusicSignal(frames, 1);
+    const std::vector<double> signal = music(frames, 1);
 
     QuenbyLimiter limiter(n);
     ReferenceLimiter reference(n);

@@ -32,12 +32,8 @@ public:
             for (uint32_t ch = 0; ch < channels; ++ch)
                 block.setValue(ch, p, block.getValue(ch, p) * gain);
 
-        spl::DefaultClip window(2 * n, 2);
-        for (uint32_t p = 0; p < n; ++p)
-            for (uint32_t ch = 0; ch < channels; ++ch) {
-                window.setValue(ch, p, previousBlock.getValue(ch, p));
-                window.setValue(ch, n + p, block.getValue(ch, p));
-            }
+        spl::DefaultClip window(0, 2);
+        window.assign(spl::ConcatClip(previousBlock, block));
 
         double m = 1.0;
         for (uint32_t ch = 0; ch < window.getChannels(); ++ch) {
