@@ -53,7 +53,9 @@ namespace {
 TEST(QuenbyLimiterAllocation, ProcessAllocatesNothing) {
     for (uint32_t n : {512u, 4096u}) {
         SCOPED_TRACE(n);
+        const long beforeConstruction = allocations.load();
         QuenbyLimiter limiter(n);
+        ASSERT_GT(allocations.load() - beforeConstruction, 0); // the counter does count
         const std::vector<double> signal = testsignal::musicLikeStereo(8 * n);
         spl::DefaultClip block(n, 2);
         std::vector<double> chunk(2 * std::size_t{n});
