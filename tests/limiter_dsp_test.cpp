@@ -297,6 +297,65 @@ INSTANTIATE_TEST_SUITE_P(BlockLengths, LimiterFigures, ::testing::Values(512u, 4
 
 // ---- Robustness ---------------------------------------------------------------------
 
+// A writable clip that is not a DefaultClip, so the limiter must reach its samples
+// through the Clip interface.
+class VectorClip : public spl::Clip {
+public:
+    VectorClip(uint32_t length, uint32_t channels)
+        : length_(length)
+        , channels_(channels)
+        , samples_(std::size_t{length} * channels, 0.0) {}
+
+    void assign(const spl::Clip& source) override {
+        channels_ = source.getChannels();
+        setLength(source.getLength());
+        for (uint32_t p = 0; p < length_; ++p)
+            for (uint32_t ch = 0; ch < channels_; ++ch)
+                setValue(ch, p, source.getValue(ch, p));
+    }
+    uint32_t getChannels() const override { return channels_; }
+    uint32_t getLength() const override { return length_; }
+    double getValue(uint32_t channel, uint32_t position) const override {
+        return samples_.at(std::size_t{position} * channels_ + channel);
+    }
+    void setValue(uint32_t channel, uint32_t position, const double& value) override {
+        samples_.at(std::size_t{position} * channels_ + channel) = value;
+    }
+    void setLength(uint32_t length) override {
+        length_ = length;
+        samples_.assign(std::size_t{length} * channels_, 0.0);
+    }
+
+private:
+    uint32_t length_;
+    uint32_t channels_;
+    std::vector<double> samples_;
+};
+
+TEST(QuenbyLimiterRobustness, AnyWritableClipIsProcessedLikeADefaultClip) {
+    const uint32_t n = 512;
+    const std::vector<double> signal = music(6 * n, 8);
+    QuenbyLimiter limiter(n);
+    QuenbyLimiter twin(n);
+    for (QuenbyLimiter* l : {&limiter, &twin}) {
+        l->inGain = 9.0;
+        l->ceiling = -2.0;
+        l->hardLimit = true;
+    }
+    for (uint32_t call = 0; call < 6; ++call) {
+        DefaultClip stored = blockFrom(signal, call * n, n);
+        VectorClip other(n, 2);
+        other.assign(stored);
+        limiter.process(stored);
+        twin.process(other);
+        for (uint32_t p = 0; p < n; ++p)
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(other.getValue(ch, p), stored.getValue(ch, p)) << call << " " << p;
+        ASSERT_EQ(twin.getMaxReduction(), limiter.getMaxReduction());
+    }
+    EXPECT_LT(limiter.getMaxReduction(), 1.0);
+}
+
 // Regression: a NaN at the window's first frame used to become the opening peak's
 // target gain and turned the whole ramp after it into NaN; now it stays in its sample.
 TEST(QuenbyLimiterRobustness, NanSampleDoesNotSpreadOverTheGainRamp) {
