@@ -52,6 +52,11 @@ function(quenby_add_plugin target)
         C_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
         LINK_DEPENDS ${QUENBY_PLUGIN_EXPORTS_MAP})
+    # The constants also stay on the target, for tests that check what a host sees.
+    set_target_properties(${target} PROPERTIES
+        QUENBY_BLOCK_LENGTH ${ARG_BLOCK_LENGTH}
+        QUENBY_EFFECT_NAME "${ARG_EFFECT_NAME}"
+        QUENBY_UNIQUE_ID ${ARG_UNIQUE_ID})
     target_compile_definitions(${target} PRIVATE
         QUENBY_BLOCK_LENGTH=${ARG_BLOCK_LENGTH}
         "QUENBY_EFFECT_NAME=\"${ARG_EFFECT_NAME}\""
