@@ -22,8 +22,8 @@
 //   the state stays inspectable; the scan does not read them.
 // - lastPeakPosition is the position of the last peak of the previous call in that
 //   call's window; peaks of the current call that lie before it (position + N <
-//   lastPeakPosition) are dropped before the curve is drawn, so each frame's gain
-//   comes from one call's curve only. The sample at the last peak of a call and
+//   lastPeakPosition) are dropped before the curve is drawn, so a frame takes its
+//   gain from one call's curve only. The sample at the last peak of a call and
 //   everything after it receive no gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
