@@ -1,30 +1,10 @@
 // The adapter's processing call allocates nothing once its block size is prepared.
-// This binary replaces the global operator new to count allocations.
+#include "allocationcount.h"
 #include "scriptedeffect.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -42,12 +22,12 @@ long allocationsOfOneCall(ScriptedEffect& effect, VstInt32 frames) {
         buffer.assign(static_cast<std::size_t>(frames), Sample(0.5));
     Sample* inputs[] = {buffers[0].data(), buffers[1].data()};
     Sample* outputs[] = {buffers[2].data(), buffers[3].data()};
-    const long before = allocations.load();
+    const long before = allocationCount();
     if constexpr (std::is_same_v<Sample, float>)
         effect.processReplacing(inputs, outputs, frames);
     else
         effect.processDoubleReplacing(inputs, outputs, frames);
-    return allocations.load() - before;
+    return allocationCount() - before;
 }
 
 TEST(PluginAdapterRealtime, ProcessingAllocatesOnlyForALargerBlockThanEverBefore) {
@@ -78,13 +58,13 @@ TEST(PluginAdapterRealtime, ProcessingAllocatesOnlyForALargerBlockThanEverBefore
 
 TEST(PluginAdapterRealtime, ParameterCallsAllocateNothing) {
     ScriptedEffect effect;
-    const long before = allocations.load();
+    const long before = allocationCount();
     for (int i = 0; i < 100; ++i) {
         effect.setParameter(i % 3, static_cast<float>(i) / 100.0f);
         effect.getParameter(i % 3);
         effect.getPluginParameter(i % 3)->getCurrentValue();
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
 }
 
 } // namespace
