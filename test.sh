@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 quenby_install_packages
+quenby_install_extra_packages ardour # the real host of the integration test
 
 quenby_test_job build Release -DQUENBY_WERROR=ON
 quenby_test_job build-asan RelWithDebInfo -DQUENBY_WERROR=ON -DQUENBY_BUILD_BENCH=OFF \
