@@ -12,4 +12,6 @@ quenby_test_job build Release -DQUENBY_WERROR=ON
 quenby_test_job build-asan RelWithDebInfo -DQUENBY_WERROR=ON -DQUENBY_BUILD_BENCH=OFF \
     -DQUENBY_SANITIZE=address,undefined
 
+scripts/fuzz-smoke.sh 45
+
 echo "All test jobs passed."
