@@ -82,6 +82,16 @@ uint32_t framesPerSlice(uint32_t bytesPerFrame) {
     return static_cast<uint32_t>(std::max<std::size_t>(1, kSliceBytes / bytesPerFrame));
 }
 
+// The header can state the format: channels and sample size fit their 16-bit
+// fields and the byte rate its 32-bit field.
+void checkFormat(const RiffWaveInfo& info) {
+    const uint64_t bytesPerFrame = uint64_t{info._numChannels} * info._numBytesPerSample;
+    if (info._numChannels == 0 || info._numBytesPerSample == 0 || bytesPerFrame > 0xFFFF ||
+        bytesPerFrame * info._numSamplePerSec > std::numeric_limits<uint32_t>::max() ||
+        info._formatId > 0xFFFF)
+        raiseError(kBadWriterFormat, kUnit, kWriterFormat);
+}
+
 } // namespace
 
 // ---- RiffWaveInfo -----------------------------------------------------------------
@@ -113,6 +123,7 @@ std::string RiffWaveInfo::getDescription() const {
 RiffWriter::RiffWriter(const std::string& path, const RiffWaveInfo& info)
     : stream_(nullptr)
     , info_(info) {
+    checkFormat(info_); // before the file is created or truncated
     auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
     if (!file->is_open())
         raiseError(kCannotOpen, kUnit, kOpenWrite);
@@ -136,13 +147,11 @@ RiffWriter::~RiffWriter() {
 }
 
 void RiffWriter::writeHeader() {
+    std::ostream* stream = stream_;
+    stream_ = nullptr; // closed until the header is out
+    checkFormat(info_);
     const uint64_t bytesPerFrame = uint64_t{info_._numChannels} * info_._numBytesPerSample;
     const uint64_t bytesPerSecond = bytesPerFrame * info_._numSamplePerSec;
-    if (info_._numChannels == 0 || info_._numBytesPerSample == 0 || bytesPerFrame > 0xFFFF ||
-        bytesPerSecond > std::numeric_limits<uint32_t>::max() || info_._formatId > 0xFFFF) {
-        stream_ = nullptr;
-        raiseError(kBadWriterFormat, kUnit, kWriterFormat);
-    }
     unsigned char header[kHeaderBytes];
     std::memcpy(header, "RIFF", 4);
     writeLittleEndian32(header + 4, 0);
@@ -156,12 +165,11 @@ void RiffWriter::writeHeader() {
     writeLittleEndian16(header + 34, static_cast<uint16_t>(info_._numBytesPerSample * 8));
     std::memcpy(header + 36, "data", 4);
     writeLittleEndian32(header + 40, 0);
-    start_ = stream_->tellp();
-    stream_->write(reinterpret_cast<const char*>(header), kHeaderBytes);
-    if (!*stream_ || start_ == std::streampos(-1)) {
-        stream_ = nullptr;
+    start_ = stream->tellp();
+    stream->write(reinterpret_cast<const char*>(header), kHeaderBytes);
+    if (!*stream || start_ == std::streampos(-1))
         raiseError(kCannotWrite, kUnit, kHeaderWrite);
-    }
+    stream_ = stream;
 }
 
 void RiffWriter::write(const Clip& source) {

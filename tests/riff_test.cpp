@@ -131,6 +131,10 @@ TEST(RiffWriter, RejectsBadWritesBeforeWritingAnything) {
               "unknown valuetype (at riff, 286) ");
     EXPECT_EQ(messageOf([&] { RiffWriter(other, RiffWaveInfo(1, 44100, 0, 2)); }),
               "unwritable format (at riff, 202) ");
+    const std::string path = ::testing::TempDir() + "riff_unwritable.wav";
+    EXPECT_EQ(messageOf([&] { RiffWriter(path, RiffWaveInfo(1, 44100, 1, 0)); }),
+              "unwritable format (at riff, 202) ");
+    EXPECT_FALSE(std::ifstream(path).good()) << "no file is created for a format it cannot write";
 }
 
 TEST(RiffWriter, CloseReportsAndEndsTheFile) {
@@ -142,6 +146,51 @@ TEST(RiffWriter, CloseReportsAndEndsTheFile) {
     writer.close();
     EXPECT_EQ(file.str().substr(4, 4), le32(44));
     EXPECT_EQ(messageOf([&] { writer.write(DefaultClip(1, 1)); }), "closed (at riff, 292) ");
+}
+
+// A stream that takes `limit` bytes and then refuses; it can tell its position
+// but not seek, like a full disk behind a pipe.
+class LimitedBuffer : public std::streambuf {
+public:
+    explicit LimitedBuffer(std::size_t limit)
+        : limit_(limit) {}
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        const auto room = static_cast<std::streamsize>(limit_ - std::min(limit_, written_));
+        const std::streamsize taken = std::min(count, room);
+        written_ += static_cast<std::size_t>(taken);
+        return taken;
+    }
+    int_type overflow(int_type c) override {
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode) override {
+        return dir == std::ios_base::cur && offset == 0 ? pos_type(off_type(written_))
+                                                        : pos_type(off_type(-1));
+    }
+
+private:
+    std::size_t limit_;
+    std::size_t written_ = 0;
+};
+
+TEST(RiffWriter, ReportsAFailingStreamInsteadOfHidingIt) {
+    LimitedBuffer full(RiffWriter::kHeaderBytes + 6);
+    std::ostream stream(&full);
+    RiffWriter writer(stream, RiffWaveInfo(1, 44100, 2, 2));
+    writer.write(DefaultClip(1, 2));
+    EXPECT_EQ(messageOf([&] { writer.write(DefaultClip(2, 2)); }),
+              "cannot write file (at riff, 291) ");
+    EXPECT_EQ(writer.getSampleCount(), 2u) << "only the frame that reached the stream counts";
+    EXPECT_EQ(messageOf([&] { writer.close(); }), "cannot write file (at riff, 293) ");
+
+    LimitedBuffer none(10);
+    std::ostream tiny(&none);
+    EXPECT_EQ(messageOf([&] { RiffWriter(tiny, RiffWaveInfo()); }),
+              "cannot write file (at riff, 203) ");
 }
 
 // Every format the reader accepts, written and read back through a real file.
