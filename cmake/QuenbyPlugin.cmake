@@ -1,5 +1,5 @@
 # quenby_add_plugin(<target> BLOCK_LENGTH <frames> EFFECT_NAME <text> UNIQUE_ID <4 chars>
-#                   SOURCES <effect sources...> [LIBS <targets...>])
+#                   SOURCES <effect sources...> [LIBS <targets...>] [NO_INSTALL])
 #
 # Makes one VST 2.4 plug-in: a loadable module <build>/plugins/<target>.so
 # (no "lib" prefix) built from the effect sources plus the entry point host/vstplugmain.cpp.
@@ -12,6 +12,7 @@
 # statically, because hosts load plug-ins built with other compilers, and
 # -z defs rejects any symbol left undefined. Sanitizer builds keep the shared
 # runtime and allow the sanitizer symbols that the host program provides.
+# NO_INSTALL leaves the plug-in out of 'cmake --install' (test fixtures).
 
 set(QUENBY_VST_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which 'cmake --install' puts the plug-ins")
 
@@ -27,7 +28,7 @@ file(CONFIGURE OUTPUT ${QUENBY_PLUGIN_EXPORTS_MAP} CONTENT [[
 ]])
 
 function(quenby_add_plugin target)
-    cmake_parse_arguments(ARG "" "BLOCK_LENGTH;EFFECT_NAME;UNIQUE_ID" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_INSTALL" "BLOCK_LENGTH;EFFECT_NAME;UNIQUE_ID" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_BLOCK_LENGTH MATCHES "^[1-9][0-9]*$")
         message(FATAL_ERROR "quenby_add_plugin(${target}): BLOCK_LENGTH must be a positive integer")
     endif()
@@ -51,6 +52,11 @@ function(quenby_add_plugin target)
         C_VISIBILITY_PRESET hidden
         VISIBILITY_INLINES_HIDDEN ON
         LINK_DEPENDS ${QUENBY_PLUGIN_EXPORTS_MAP})
+    # The constants also stay on the target, for tests that check what a host sees.
+    set_target_properties(${target} PROPERTIES
+        QUENBY_BLOCK_LENGTH ${ARG_BLOCK_LENGTH}
+        QUENBY_EFFECT_NAME "${ARG_EFFECT_NAME}"
+        QUENBY_UNIQUE_ID ${ARG_UNIQUE_ID})
     target_compile_definitions(${target} PRIVATE
         QUENBY_BLOCK_LENGTH=${ARG_BLOCK_LENGTH}
         "QUENBY_EFFECT_NAME=\"${ARG_EFFECT_NAME}\""
@@ -61,5 +67,7 @@ function(quenby_add_plugin target)
         target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:-z,defs")
     endif()
 
-    install(TARGETS ${target} LIBRARY DESTINATION ${QUENBY_VST_DIR})
+    if(NOT ARG_NO_INSTALL)
+        install(TARGETS ${target} LIBRARY DESTINATION ${QUENBY_VST_DIR})
+    endif()
 endfunction()

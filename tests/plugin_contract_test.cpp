@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <map>
@@ -341,6 +340,17 @@ TEST_P(PluginContract, FirstBlockIsSilentAndExactlySized) {
         ASSERT_TRUE(twice->valid());
         expectFirstBlockSilent<double>(*twice, frames, &Effect::processDoubleReplacing);
     }
+}
+
+// An effect whose construction fails (here its factory throws bad_alloc)
+// leaves the host with a null answer, never with an exception.
+TEST(PluginEntryPoint, FailedConstructionAnswersNull) {
+    PluginLibrary library(QUENBY_FAILING_PLUGIN_PATH);
+    Host host;
+    for (const char* entryName : {"VSTPluginMain", "main"}) {
+        EXPECT_EQ(host.instantiate(library.entryPoint(entryName)), nullptr) << entryName;
+    }
+    EXPECT_EQ(host.calls().size(), 2u) << "only the two version queries";
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, PluginContract, testing::ValuesIn(kBuilds),

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace hostkit {
@@ -84,9 +85,10 @@ VstIntPtr Effect::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, voi
 }
 
 std::string Effect::text(VstInt32 opcode, VstInt32 index, size_t bufferBytes) const {
-    std::vector<char> buffer(bufferBytes + 1, '\0');
+    // Exactly bufferBytes, so that a sanitizer build catches any overrun.
+    std::vector<char> buffer(bufferBytes, '\0');
     dispatch(opcode, index, 0, buffer.data());
-    return std::string(buffer.data());
+    return std::string(buffer.data(), strnlen(buffer.data(), bufferBytes));
 }
 
 void Effect::setParameter(VstInt32 index, float value) const {

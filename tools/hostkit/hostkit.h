@@ -88,8 +88,8 @@ public:
 
     VstIntPtr dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f) const;
-    // Sends a text-answering opcode with a zeroed buffer of `bufferBytes`
-    // and returns the text written there.
+    // Sends a text-answering opcode with a zeroed buffer of exactly
+    // `bufferBytes` and returns the text written there (up to its NUL).
     std::string text(VstInt32 opcode, VstInt32 index = 0, size_t bufferBytes = 256) const;
 
     void setParameter(VstInt32 index, float value) const;
