@@ -15,4 +15,6 @@ quenby_test_job build-asan RelWithDebInfo -DQUENBY_WERROR=ON -DQUENBY_BUILD_BENC
     -DQUENBY_SANITIZE=address,undefined
 quenby_test_job build-tsan RelWithDebInfo -DQUENBY_WERROR=ON -DQUENBY_BUILD_BENCH=OFF -DQUENBY_SANITIZE=thread
 
+scripts/fuzz-smoke.sh 45
+
 echo "All test jobs passed."
