@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+
+#if defined(__SSE2__) && !defined(QUENBY_SCALAR_PEAK_SCAN)
+#include <emmintrin.h>
+#define QUENBY_SSE2_PEAK_SCAN 1
+#endif
 
 namespace {
 
@@ -29,14 +33,89 @@ inline double targetGain(double magnitude, double ceilingGain) {
     return magnitude > ceilingGain ? ceilingGain / magnitude : 1.0;
 }
 
+inline double clipped(double v, double ceilingGain) {
+    v = v > ceilingGain ? ceilingGain : v;
+    return v < -ceilingGain ? -ceilingGain : v;
+}
+
+// Peak scan over `count` consecutive window samples, x[0] at window position
+// `position`; x[-1] and x[-2] must be the two samples before it. Appends to `out`
+// (after `found` entries) the position of every sample that is a strict extremum
+// leading away from zero, and returns the new number of entries. Branch-free: every
+// candidate is written and kept only by advancing `found`, so `out` needs room for
+// one entry past those kept.
+//
+// Legend: x, y, z = a sample and the two before it, d = y - z the slope into y, the
+// candidate peak; y is one when the slope changes sign there, (x - y) * d < 0, and
+// leads away from zero, d * y > 0.
+std::size_t scanScalar(const double* x, uint32_t count, uint32_t position, uint32_t* out,
+                       std::size_t found) {
+    double z = x[-2];
+    double y = x[-1];
+    for (uint32_t j = 0; j < count; ++j) {
+        const double d = y - z;
+        const bool peak = ((x[j] - y) * d < 0.0) & (d * y > 0.0);
+        out[found] = position + j - 1;
+        found += peak ? 1 : 0;
+        z = y;
+        y = x[j];
+    }
+    return found;
+}
+
+#if defined(QUENBY_SSE2_PEAK_SCAN)
+// The same scan, two samples per step: lane 0 tests x[j - 1], lane 1 tests x[j].
+// Each lane computes exactly what scanScalar computes for that sample.
+std::size_t scanSse2(const double* x, uint32_t count, uint32_t position, uint32_t* out,
+                     std::size_t found) {
+    const __m128d zero = _mm_setzero_pd();
+    uint32_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m128d xv = _mm_loadu_pd(x + j);
+        const __m128d yv = _mm_loadu_pd(x + j - 1);
+        const __m128d zv = _mm_loadu_pd(x + j - 2);
+        const __m128d d = _mm_sub_pd(yv, zv);
+        const __m128d turns = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(xv, yv), d), zero);
+        const __m128d away = _mm_cmpgt_pd(_mm_mul_pd(d, yv), zero);
+        const int peaks = _mm_movemask_pd(_mm_and_pd(turns, away));
+        // Lane 1's candidate overwrites lane 0's when lane 0 holds no peak.
+        const uint32_t first = position + j - 1;
+        out[found] = first;
+        out[found + (peaks & 1)] = first + 1;
+        found += static_cast<std::size_t>((peaks & 1) + (peaks >> 1));
+    }
+    return scanScalar(x + j, count - j, position + j, out, found);
+}
+#endif
+
+std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t* out,
+                    std::size_t found) {
+#if defined(QUENBY_SSE2_PEAK_SCAN)
+    return scanSse2(x, count, position, out, found);
+#else
+    return scanScalar(x, count, position, out, found);
+#endif
+}
+
+// Multiplies `count` samples by a stretch of the linear ramp g(k) = gA + (k * step) *
+// slope, starting at k = first. The loop is contiguous and vectorises.
+void applyRamp(double* s, uint32_t count, uint32_t first, double gA, double step, double slope) {
+    double k = static_cast<double>(first);
+    for (uint32_t j = 0; j < count; ++j) {
+        s[j] *= gA + (k * step) * slope;
+        k += 1.0;
+    }
+}
+
 } // namespace
 
 QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
     : blockLength_(checkedBlockLength(blockLength))
-    , previousBlock_(blockLength_, kChannels)
-    , window_(2 * blockLength_, kChannels)
-    , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_}),
-             std::vector<uint32_t>(2 * std::size_t{blockLength_})} {
+    , planes_{std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_}),
+              std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_})}
+    , ringMask_(2 * blockLength_ - 1)
+    , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + 1),
+             std::vector<uint32_t>(2 * std::size_t{blockLength_} + 1)} {
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;
@@ -48,149 +127,137 @@ void QuenbyLimiter::process(spl::Clip& block) {
 
     const double gain = spl::decibelsToGain(inGain);
     const double c = spl::decibelsToGain(ceiling);
-    const std::size_t halfSamples = std::size_t{n} * kChannels;
 
-    // Input gain, in place on the caller's block. A stereo DefaultClip (the owner's
-    // case) is reached through its storage; any other clip through getValue/setValue.
+    // A stereo DefaultClip (the owner's case) is reached through its storage, with
+    // the input gain applied on the way into the window. Any other clip takes the
+    // gain in place through setValue and then must pass the join's channel check
+    // against the previous block's shape.
     auto* stored = dynamic_cast<spl::DefaultClip*>(&block);
-    if (stored != nullptr && stored->getChannels() == kChannels) {
-        double* samples = stored->writeFrames(0, 0, n);
-        if (gain != 1.0)
-            for (std::size_t i = 0; i < halfSamples; ++i)
-                samples[i] *= gain;
-    } else {
+    if (stored == nullptr || stored->getChannels() != kChannels) {
         stored = nullptr;
         const uint32_t channels = block.getChannels();
         for (uint32_t p = 0; p < n; ++p)
             for (uint32_t ch = 0; ch < channels; ++ch)
                 block.setValue(ch, p, block.getValue(ch, p) * gain);
+        const spl::ConcatClip joined(spl::ZeroClip(n, kChannels), block);
+        (void)joined;
     }
 
-    // Joining the block to the previous one checks that the channel counts agree;
-    // the join itself is never read, the window below is built from storage.
-    const spl::ConcatClip joined(previousBlock_, block);
-    (void)joined;
+    // Nothing below can fail.
+    writeIncoming(block, stored, stored != nullptr ? gain : 1.0);
 
-    // The window: previous block, then the new one.
-    double* window = window_.writeFrames(0, 0, 2 * n);
-    const double* previous = previousBlock_.readFrames(0, 0, n);
-    std::copy(previous, previous + halfSamples, window);
-    if (stored != nullptr) {
-        const double* samples = stored->readFrames(0, 0, n);
-        std::copy(samples, samples + halfSamples, window + halfSamples);
-    } else {
-        double* out = window + halfSamples;
-        for (uint32_t p = 0; p < n; ++p)
-            for (uint32_t ch = 0; ch < kChannels; ++ch)
-                *out++ = block.getValue(ch, p);
-    }
-
-    const std::array<std::size_t, kChannels> peakCounts = scanPeaks(window);
     double minimumGain = 1.0;
-    std::array<uint32_t, kChannels> lastPeaks{};
-    for (uint32_t ch = 0; ch < kChannels; ++ch)
-        lastPeaks[ch] =
-            applyGainCurve(window, ch, peakCounts[ch], c, lastPeakPosition_[ch], minimumGain);
-
-    // The hard clip bounds the outgoing half before it is handed over.
-    if (hardLimit) {
-        for (std::size_t i = 0; i < halfSamples; ++i) {
-            double v = window[i];
-            v = v > c ? c : v;
-            window[i] = v < -c ? -c : v;
-        }
-    }
-
-    // Hand-over: the first half leaves; the state changes only once it has left.
-    if (stored != nullptr)
-        std::copy(window, window + halfSamples, stored->writeFrames(0, 0, n));
-    else
-        block.assign(spl::RangedClip(window_, 0, n));
-
-    std::copy(window + halfSamples, window + 2 * halfSamples, previousBlock_.writeFrames(0, 0, n));
-    const std::size_t lastFrame = (2 * std::size_t{n} - 1) * kChannels;
     for (uint32_t ch = 0; ch < kChannels; ++ch) {
-        lastPeakPosition_[ch] = lastPeaks[ch];
-        lastValue_[ch] = window[lastFrame + ch];
-        secondLastValue_[ch] = window[lastFrame - kChannels + ch];
+        const std::size_t count = scanPeaks(ch, lastPeakPosition_[ch]);
+        lastPeakPosition_[ch] = applyGainCurve(ch, count, c, minimumGain);
+        lastValue_[ch] = *sampleAt(ch, 2 * n - 1);
+        secondLastValue_[ch] = *sampleAt(ch, 2 * n - 2);
     }
+
+    readOutgoing(block, stored, hardLimit, c);
+    frontFrame_ ^= n; // the incoming half becomes the previous block
     maxReduction_.store(minimumGain, std::memory_order_relaxed);
 }
 
-// Legend: w = the interleaved window; for each channel, z, y, x are the three most
-// recent samples of the scan, x the newest, and d the slope into y.
-std::array<std::size_t, QuenbyLimiter::kChannels> QuenbyLimiter::scanPeaks(const double* w) {
-    static_assert(kChannels == 2, "the scan walks both channels of a frame together");
-    const uint32_t frames = 2 * blockLength_;
-    uint32_t* const left = peaks_[0].data();
-    uint32_t* const right = peaks_[1].data();
-
-    // Branch-free: every step writes a candidate position to each list and keeps it
-    // only when y is a strict extremum leading away from zero. Each list opens with
-    // frame 0. The two channels form independent chains in one pass over the window.
-    left[0] = 0;
-    right[0] = 0;
-    std::size_t countL = 1;
-    std::size_t countR = 1;
-    double zL = w[0];
-    double zR = w[1];
-    double yL = w[2];
-    double yR = w[3];
-    for (uint32_t i = 2; i < frames; ++i) {
-        const double xL = w[2 * std::size_t{i}];
-        const double xR = w[2 * std::size_t{i} + 1];
-        const double dL = yL - zL;
-        const double dR = yR - zR;
-        const bool peakL = ((xL - yL) * dL < 0.0) & (dL * yL > 0.0);
-        const bool peakR = ((xR - yR) * dR < 0.0) & (dR * yR > 0.0);
-        left[countL] = i - 1;
-        right[countR] = i - 1;
-        countL += peakL ? 1 : 0;
-        countR += peakR ? 1 : 0;
-        zL = yL;
-        zR = yR;
-        yL = xL;
-        yR = xR;
+// Legend: l, r = the left and right planes' halves, s = interleaved samples.
+void QuenbyLimiter::writeIncoming(const spl::Clip& block, const spl::DefaultClip* stored,
+                                  double gainFactor) {
+    const uint32_t n = blockLength_;
+    double* const l = sampleAt(0, n);
+    double* const r = sampleAt(1, n);
+    if (stored != nullptr) {
+        const double* const s = stored->readFrames(0, 0, n);
+        for (uint32_t p = 0; p < n; ++p) {
+            l[p] = s[2 * std::size_t{p}] * gainFactor;
+            r[p] = s[2 * std::size_t{p} + 1] * gainFactor;
+        }
+    } else {
+        for (uint32_t p = 0; p < n; ++p) {
+            l[p] = block.getValue(0, p) * gainFactor;
+            r[p] = block.getValue(1, p) * gainFactor;
+        }
     }
-    return {countL, countR};
 }
 
-// Legend: s = this channel's samples in the window (stride kChannels); a, b = the
-// positions of two successive peaks, gA, gB their target gains.
-uint32_t QuenbyLimiter::applyGainCurve(double* window, uint32_t channel, std::size_t count,
-                                       double ceilingGain, uint32_t previousLastPeak,
+// Legend: l, r = the left and right planes' halves, s = interleaved samples.
+void QuenbyLimiter::readOutgoing(spl::Clip& block, spl::DefaultClip* stored, bool clip,
+                                 double ceilingGain) {
+    const uint32_t n = blockLength_;
+    const double* const l = sampleAt(0, 0);
+    const double* const r = sampleAt(1, 0);
+    if (stored != nullptr) {
+        double* const s = stored->writeFrames(0, 0, n);
+        if (clip) {
+            for (uint32_t p = 0; p < n; ++p) {
+                s[2 * std::size_t{p}] = clipped(l[p], ceilingGain);
+                s[2 * std::size_t{p} + 1] = clipped(r[p], ceilingGain);
+            }
+        } else {
+            for (uint32_t p = 0; p < n; ++p) {
+                s[2 * std::size_t{p}] = l[p];
+                s[2 * std::size_t{p} + 1] = r[p];
+            }
+        }
+    } else {
+        for (uint32_t p = 0; p < n; ++p) {
+            block.setValue(0, p, clip ? clipped(l[p], ceilingGain) : l[p]);
+            block.setValue(1, p, clip ? clipped(r[p], ceilingGain) : r[p]);
+        }
+    }
+}
+
+std::size_t QuenbyLimiter::scanPeaks(uint32_t channel, uint32_t previousLastPeak) {
+    const uint32_t n = blockLength_;
+    uint32_t* const out = peaks_[channel].data();
+
+    // A peak at position p survives only when p + N >= previousLastPeak; the one at
+    // p is found at step p + 1, which reads the samples at p - 1 .. p + 1.
+    std::size_t found = 0;
+    if (previousLastPeak <= n)
+        out[found++] = 0; // the opening peak
+    const uint32_t first = previousLastPeak > n ? previousLastPeak - n + 1 : 2;
+
+    // Mirror the ring's last two samples before its start, then scan the older half
+    // from `first` and the newer half whole, each from contiguous storage.
+    double* const plane = planes_[channel].data();
+    plane[0] = plane[kGuardSamples + ringMask_ - 1];
+    plane[1] = plane[kGuardSamples + ringMask_];
+    if (first < n)
+        found = scanRun(sampleAt(channel, first), n - first, first, out, found);
+    return scanRun(sampleAt(channel, n), n, n, out, found);
+}
+
+// Legend: a, b = the positions of two successive peaks, gA, gB their target gains,
+// k = a frame's distance from a.
+uint32_t QuenbyLimiter::applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
                                        double& minimumGain) {
-    constexpr std::size_t stride = kChannels;
-    double* const s = window + channel;
+    if (count == 0)
+        return 0;
+    const uint32_t n = blockLength_;
     const uint32_t* const peaks = peaks_[channel].data();
 
-    // Drop the peaks before the previous call's last peak (its positions are N higher).
-    std::size_t head = 0;
-    while (head < count && peaks[head] + blockLength_ < previousLastPeak)
-        ++head;
-    if (head == count)
-        return 0;
-
-    // Gain curve: per segment one division, then g = gA + t * (gB - gA). A segment
-    // scales [a, b) and never b itself, so each peak's magnitude is read before its
+    // Per segment one division, then g = gA + (k * step) * slope over [a, b). A
+    // segment never scales b itself, so each peak's magnitude is read before its
     // sample is scaled; b's gain is carried over as the next segment's gA. g is
-    // monotonic in t, so a segment's smallest gain is at one of its ends.
+    // monotonic in k, so a segment's smallest gain is at one of its ends. A segment
+    // that crosses the middle of the window is drawn in two contiguous pieces.
     double m = minimumGain;
-    uint32_t a = peaks[head];
-    double gA = targetGain(std::fabs(s[std::size_t{a} * stride]), ceilingGain);
-    for (std::size_t j = head + 1; j < count; ++j) {
+    uint32_t a = peaks[0];
+    double gA = targetGain(std::fabs(*sampleAt(channel, a)), ceilingGain);
+    for (std::size_t j = 1; j < count; ++j) {
         const uint32_t b = peaks[j];
-        const double gB = targetGain(std::fabs(s[std::size_t{b} * stride]), ceilingGain);
+        const double gB = targetGain(std::fabs(*sampleAt(channel, b)), ceilingGain);
         if (gA != 1.0 || gB != 1.0) {
             const uint32_t span = b - a;
             const double step = 1.0 / static_cast<double>(span);
             const double slope = gB - gA;
-            double* out = s + std::size_t{a} * stride;
-            for (uint32_t k = 0; k < span; ++k) {
-                const double t = static_cast<double>(k) * step;
-                out[k * stride] *= gA + t * slope;
+            if (a < n && b > n) {
+                applyRamp(sampleAt(channel, a), n - a, 0, gA, step, slope);
+                applyRamp(sampleAt(channel, n), b - n, n - a, gA, step, slope);
+            } else {
+                applyRamp(sampleAt(channel, a), span, 0, gA, step, slope);
             }
-            const double lastGain = gA + static_cast<double>(span - 1) * step * slope;
+            const double lastGain = gA + (static_cast<double>(span - 1) * step) * slope;
             m = std::min(m, std::min(gA, lastGain));
         }
         a = b;
@@ -198,4 +265,14 @@ uint32_t QuenbyLimiter::applyGainCurve(double* window, uint32_t channel, std::si
     }
     minimumGain = m;
     return a;
+}
+
+void QuenbyLimiter::copyPreviousBlock(spl::DefaultClip& out) const {
+    const uint32_t n = blockLength_;
+    out.assign(spl::ZeroClip(n, kChannels));
+    for (uint32_t ch = 0; ch < kChannels; ++ch) {
+        const double* const s = sampleAt(ch, 0);
+        for (uint32_t p = 0; p < n; ++p)
+            out.setValue(ch, p, s[p]);
+    }
 }

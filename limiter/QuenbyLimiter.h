@@ -14,23 +14,33 @@
 // - Levels: inGain and ceiling are in dB; they become linear factors through
 //   spl::decibelsToGain afresh in every call. maxReduction is a linear factor in
 //   (0, 1], 1.0 when the last call reduced nothing.
-// - Peak detector priming: each channel's scan starts from the window itself
-//   (z = frame 0, y = frame 1 at step 2), so it compares neighbouring samples only,
-//   and a peak that ended the previous call's curve is always found again at its
-//   translated position, even at window position 1. lastValue/secondLastValue keep
-//   the last two values each channel's scan read (window frames 2N-1 and 2N-2) so
-//   the state stays inspectable; the scan does not read them.
+// - Storage: the window is a ring of two N-frame halves, one contiguous plane of 2N
+//   samples per channel. frontFrame_ (0 or N) is where the older half, the previous
+//   block, starts; the incoming block is written into the other half (the one that
+//   left in the previous call), de-interleaved and with the input gain applied on
+//   the way in, and the older half leaves interleaved, with the hard clip applied on
+//   the way out; then the halves swap roles. So window position p of a channel lies
+//   at plane[(frontFrame_ + p) mod 2N], each half is contiguous, and a stretch of
+//   positions that crosses N is walked in two pieces. Two guard samples before each
+//   plane mirror its last two, so the scan can read the two samples before any ring
+//   position at the addresses just below it.
+// - Peak detector priming: the detector compares neighbouring window samples only
+//   (at position 2 it reads frames 0 and 1). lastValue/secondLastValue keep the last
+//   two values of each channel's window (frames 2N-1 and 2N-2) so the state stays
+//   inspectable; the scan does not read them.
 // - lastPeakPosition is the position of the last peak of the previous call in that
 //   call's window; peaks of the current call that lie before it (position + N <
-//   lastPeakPosition) are dropped before the curve is drawn, so a frame takes its
-//   gain from one call's curve only. The sample at the last peak of a call and
-//   everything after it receive no gain in that call.
+//   lastPeakPosition) would be dropped before the curve is drawn, so the scan does
+//   not look for them: it starts where the first surviving peak can be (the opening
+//   peak at position 0 counts only while lastPeakPosition <= N), which in music is
+//   about N frames into the window. A frame takes its gain from one call's curve
+//   only; the sample at the last peak of a call and everything after it receive no
+//   gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
-// - Storage: the 2N-frame window, the per-channel peak lists (2N entries each) and
-//   previousBlock are sized in the constructor; process() only indexes and copies.
-//   Hot loops run on contiguous interleaved storage; the peak scan walks both
-//   channels in one branch-free pass.
+// - process() allocates nothing: the planes and the per-channel peak lists are
+//   sized in the constructor. A stereo DefaultClip (the owner's case) is read and
+//   written through its storage; any other clip goes through getValue/setValue.
 // - Failures: a block of the wrong length or channel count raises spl's runtime
 //   error before any state of the limiter changes (the input gain may already have
 //   been applied to a block of the wrong channel count). The limiter never catches.
@@ -40,6 +50,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +58,7 @@ class QuenbyLimiter : public spl::BlockProcessor {
 public:
     // Every clip the limiter handles is stereo.
     static constexpr uint32_t kChannels = 2;
-    // The 2N-frame window must fit a DefaultClip.
+    // Keeps the 2N-frame window within the largest clip the sample library makes.
     static constexpr uint32_t kMaxBlockLength = spl::DefaultClip::kMaxLength / 2;
 
     // blockLength (N) must be a power of two, at least 2 and at most kMaxBlockLength;
@@ -75,7 +86,9 @@ public:
     uint32_t getLastPeakPosition(uint32_t channel) const { return lastPeakPosition_.at(channel); }
     double getLastValue(uint32_t channel) const { return lastValue_.at(channel); }
     double getSecondLastValue(uint32_t channel) const { return secondLastValue_.at(channel); }
-    const spl::DefaultClip& getPreviousBlock() const { return previousBlock_; }
+    // Copies the kept half of the window (the previous block, with the gain it has
+    // received so far) into `out` as N frames of 2 channels. May allocate.
+    void copyPreviousBlock(spl::DefaultClip& out) const;
 
     // Settings, written by the owner on the audio thread before each process() call.
     double inGain = 0.0;    // input gain, dB
@@ -83,27 +96,44 @@ public:
     bool hardLimit = false; // clip the outgoing samples at +-ceiling
 
 private:
-    // Finds the peaks of both channels of the window (unchanged) and returns how many
-    // each channel's list holds.
-    std::array<std::size_t, kChannels> scanPeaks(const double* window);
+    // Samples before each plane's first ring sample, mirroring the ring's last ones.
+    static constexpr std::size_t kGuardSamples = 2;
 
-    // Drops the peaks before the previous call's last one and scales one channel of
-    // the window by the gain curve through the rest; lowers minimumGain to the
-    // smallest gain applied. Returns the position of the channel's last peak (0 when
-    // none is left).
-    uint32_t applyGainCurve(double* window, uint32_t channel, std::size_t count, double ceilingGain,
-                            uint32_t previousLastPeak, double& minimumGain);
+    // Address of channel `channel`'s sample at window position `position` (< 2N).
+    double* sampleAt(uint32_t channel, uint32_t position) {
+        return planes_[channel].data() + kGuardSamples + ((frontFrame_ + position) & ringMask_);
+    }
+    const double* sampleAt(uint32_t channel, uint32_t position) const {
+        return planes_[channel].data() + kGuardSamples + ((frontFrame_ + position) & ringMask_);
+    }
+
+    // Writes the block's samples, times gainFactor, into the window's second half.
+    void writeIncoming(const spl::Clip& block, const spl::DefaultClip* stored, double gainFactor);
+    // Writes the window's first half into the block, clipped at +-ceilingGain if
+    // clip is set.
+    void readOutgoing(spl::Clip& block, spl::DefaultClip* stored, bool clip, double ceilingGain);
+
+    // Lists the positions of one channel's peaks that can survive against the
+    // previous call's last peak; returns how many.
+    std::size_t scanPeaks(uint32_t channel, uint32_t previousLastPeak);
+
+    // Scales one channel of the window by the gain curve through its listed peaks;
+    // lowers minimumGain to the smallest gain applied. Returns the position of the
+    // channel's last peak (0 when none is listed).
+    uint32_t applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
+                            double& minimumGain);
 
     const uint32_t blockLength_;
     std::array<double, kChannels> lastValue_{};
     std::array<double, kChannels> secondLastValue_{};
     std::array<uint32_t, kChannels> lastPeakPosition_{};
-    spl::DefaultClip previousBlock_;
     std::atomic<double> maxReduction_{1.0};
 
-    spl::DefaultClip window_; // 2N frames, rebuilt in every call
-    // Per channel, the window positions of its peaks, strictly increasing; 2N entries
-    // each, of which a call uses [head, count). A peak's magnitude is read from the
-    // window when its segment is drawn, before the curve touches that sample.
+    // Per channel, kGuardSamples guards then the 2N-sample ring of the window.
+    std::array<std::vector<double>, kChannels> planes_;
+    const uint32_t ringMask_; // 2N - 1
+    uint32_t frontFrame_ = 0; // ring index of window position 0: 0 or N
+    // Per channel, the window positions of its peaks, strictly increasing; room for
+    // every position plus one, as the scan may write one entry past those it keeps.
     std::array<std::vector<uint32_t>, kChannels> peaks_;
 };
