@@ -21,6 +21,10 @@ enum Check : int {
     kLengthCheck = 72,
 };
 
+// Entries past the last kept peak that a scan may write (the SSE2 scan stores four
+// candidates at a time); every peak list has this much room beyond 2N entries.
+constexpr std::size_t kScanOverwrite = 3;
+
 uint32_t checkedBlockLength(uint32_t blockLength) {
     if (!spl::isPowerOfTwo(blockLength) || blockLength > QuenbyLimiter::kMaxBlockLength)
         spl::raiseError(spl::kAssertionError, kUnit, kBlockLengthCheck);
@@ -64,25 +68,54 @@ std::size_t scanScalar(const double* x, uint32_t count, uint32_t position, uint3
 }
 
 #if defined(QUENBY_SSE2_PEAK_SCAN)
-// The same scan, two samples per step: lane 0 tests x[j - 1], lane 1 tests x[j].
-// Each lane computes exactly what scanScalar computes for that sample.
+// Bit i of the result is set when lane i's y is a peak, computed per lane exactly
+// as scanScalar does for one sample (same legend).
+inline int peakMask(__m128d x, __m128d y, __m128d z) {
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d d = _mm_sub_pd(y, z);
+    const __m128d turns = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(x, y), d), zero);
+    const __m128d away = _mm_cmpgt_pd(_mm_mul_pd(d, y), zero);
+    return _mm_movemask_pd(_mm_and_pd(turns, away));
+}
+
+// For every 4-bit peak mask, the indices of its set bits packed to the front (the
+// rest 0) and how many there are.
+struct PackTable {
+    alignas(16) int32_t indices[16][4];
+    uint32_t counts[16];
+};
+constexpr PackTable makePackTable() {
+    PackTable table{};
+    for (int mask = 0; mask < 16; ++mask) {
+        uint32_t count = 0;
+        for (int32_t bit = 0; bit < 4; ++bit)
+            if ((mask >> bit) & 1)
+                table.indices[mask][count++] = bit;
+        table.counts[mask] = count;
+    }
+    return table;
+}
+constexpr PackTable kPackTable = makePackTable();
+
+// The same scan, four samples per step: the four candidate positions are packed by
+// their peak mask and stored at once, and `found` advances by the number of peaks,
+// so `out` needs room for kScanOverwrite entries past those kept.
 std::size_t scanSse2(const double* x, uint32_t count, uint32_t position, uint32_t* out,
                      std::size_t found) {
-    const __m128d zero = _mm_setzero_pd();
     uint32_t j = 0;
-    for (; j + 2 <= count; j += 2) {
-        const __m128d xv = _mm_loadu_pd(x + j);
-        const __m128d yv = _mm_loadu_pd(x + j - 1);
-        const __m128d zv = _mm_loadu_pd(x + j - 2);
-        const __m128d d = _mm_sub_pd(yv, zv);
-        const __m128d turns = _mm_cmplt_pd(_mm_mul_pd(_mm_sub_pd(xv, yv), d), zero);
-        const __m128d away = _mm_cmpgt_pd(_mm_mul_pd(d, yv), zero);
-        const int peaks = _mm_movemask_pd(_mm_and_pd(turns, away));
-        // Lane 1's candidate overwrites lane 0's when lane 0 holds no peak.
-        const uint32_t first = position + j - 1;
-        out[found] = first;
-        out[found + (peaks & 1)] = first + 1;
-        found += static_cast<std::size_t>((peaks & 1) + (peaks >> 1));
+    __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
+    const __m128i four = _mm_set1_epi32(4);
+    for (; j + 4 <= count; j += 4) {
+        const __m128d x0 = _mm_loadu_pd(x + j);
+        const __m128d x1 = _mm_loadu_pd(x + j + 2);
+        const int peaks = peakMask(x0, _mm_loadu_pd(x + j - 1), _mm_loadu_pd(x + j - 2)) |
+                          peakMask(x1, _mm_loadu_pd(x + j + 1), x0) << 2;
+        const __m128i indices =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.indices[peaks]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + found),
+                         _mm_add_epi32(candidates, indices));
+        found += kPackTable.counts[peaks];
+        candidates = _mm_add_epi32(candidates, four);
     }
     return scanScalar(x + j, count - j, position + j, out, found);
 }
@@ -114,8 +147,8 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
     , planes_{std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_}),
               std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_})}
     , ringMask_(2 * blockLength_ - 1)
-    , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + 1),
-             std::vector<uint32_t>(2 * std::size_t{blockLength_} + 1)} {
+    , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite),
+             std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)} {
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;

@@ -134,6 +134,6 @@ private:
     const uint32_t ringMask_; // 2N - 1
     uint32_t frontFrame_ = 0; // ring index of window position 0: 0 or N
     // Per channel, the window positions of its peaks, strictly increasing; room for
-    // every position plus one, as the scan may write one entry past those it keeps.
+    // every position plus the few entries a scan may write past those it keeps.
     std::array<std::vector<uint32_t>, kChannels> peaks_;
 };
