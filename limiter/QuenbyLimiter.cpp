@@ -31,10 +31,13 @@ uint32_t checkedBlockLength(uint32_t blockLength) {
     return blockLength;
 }
 
-// Target gain of a peak: ceiling / magnitude, capped at 1.0. A magnitude of 0 (or
-// not a number) fails the comparison and targets 1.0, never a division by zero.
+// Target gain of a peak: ceiling / magnitude, capped at 1.0. A magnitude of 0 gives
+// infinity and one that is not a number gives NaN; both fail the comparison and
+// target 1.0. Written without a branch, as peaks fall above and below the ceiling
+// at random.
 inline double targetGain(double magnitude, double ceilingGain) {
-    return magnitude > ceilingGain ? ceilingGain / magnitude : 1.0;
+    const double g = ceilingGain / magnitude;
+    return g < 1.0 ? g : 1.0;
 }
 
 inline double clipped(double v, double ceilingGain) {
@@ -131,13 +134,14 @@ std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t
 }
 
 // Multiplies `count` samples by a stretch of the linear ramp g(k) = gA + (k * step) *
-// slope, starting at k = first. The loop is contiguous and vectorises.
+// slope, starting at k = first. k is converted from an integer for every sample
+// rather than carried as a sum of doubles, so the samples do not wait on one another
+// and the loop vectorises; positions are below 2^21 and fit an int32_t.
 void applyRamp(double* s, uint32_t count, uint32_t first, double gA, double step, double slope) {
-    double k = static_cast<double>(first);
-    for (uint32_t j = 0; j < count; ++j) {
-        s[j] *= gA + (k * step) * slope;
-        k += 1.0;
-    }
+    const auto k0 = static_cast<int32_t>(first);
+    const auto end = static_cast<int32_t>(count);
+    for (int32_t j = 0; j < end; ++j)
+        s[j] *= gA + (static_cast<double>(k0 + j) * step) * slope;
 }
 
 } // namespace
