@@ -180,6 +180,25 @@ TEST_P(LimiterFigures, LoneSampleAboveCeilingPassesTheCurveAndMeetsTheHardClip) 
     }
 }
 
+// A peak near the block boundary that ended one call's curve opens the next call's:
+// 2.0 at frame f of one block, 1.0 at frame 4 of the next, so the 2.0 leaves at
+// exactly the ceiling. At f = 0 it is the window's opening peak in the second call;
+// from f = 1 on the scan must find it again, at f = N - 1 only in the second call.
+TEST_P(LimiterFigures, PeakAtBlockEdgeOpensTheNextCallsCurve) {
+    for (uint32_t frame : {0u, 1u, 2u, n - 2, n - 1}) {
+        SCOPED_TRACE(frame);
+        QuenbyLimiter fresh(n);
+        DefaultClip first = blockWith(n, {{0, frame, 2.0}, {1, frame, -2.0}});
+        fresh.process(first);
+        DefaultClip second = blockWith(n, {{0, 4, 1.0}, {1, 4, -1.0}});
+        fresh.process(second);
+        std::vector<double> expected(2 * std::size_t{n}, 0.0);
+        expected[2 * std::size_t{frame}] = 1.0;
+        expected[2 * std::size_t{frame} + 1] = -1.0;
+        EXPECT_EQ(interleaved(second), expected);
+    }
+}
+
 // Short shapes in silence from frame 10 on, in each channel, and how they leave one
 // call later. Peaks 2.0 and 1.0 four frames apart: the gain ramps from 0.5 to 1.0
 // between them, so 1.8 midway leaves as 1.35, above the ceiling unless the hard clip
@@ -454,6 +473,7 @@ TEST_P(AgainstReference, MatchesPlainAlgorithmOnMusicLikeSignal) {
     const double c = spl::decibelsToGain(ceilingDb);
 
     double smallestReduction = 1.0;
+    DefaultClip kept(0, 2);
     for (uint32_t call = 0; call < frames / n; ++call) {
         DefaultClip ours = blockFrom(signal, call * n, n);
         DefaultClip theirs = blockFrom(signal, call * n, n);
@@ -481,6 +501,14 @@ TEST_P(AgainstReference, MatchesPlainAlgorithmOnMusicLikeSignal) {
             ASSERT_EQ(limiter.getLastValue(ch), reference.lastValue[ch]);
             ASSERT_EQ(limiter.getSecondLastValue(ch), reference.secondLastValue[ch]);
         }
+        // The kept half, which already carries this call's gains, as the next call
+        // will find it.
+        limiter.copyPreviousBlock(kept);
+        const std::vector<double> keptSamples = interleaved(kept);
+        const std::vector<double> expectedKept = interleaved(reference.previousBlock);
+        ASSERT_EQ(keptSamples.size(), expectedKept.size());
+        for (std::size_t i = 0; i < keptSamples.size(); ++i)
+            ASSERT_TRUE(closeRelative(keptSamples[i], expectedKept[i])) << "call " << call;
         smallestReduction = std::min(smallestReduction, limiter.getMaxReduction());
     }
     EXPECT_LT(smallestReduction, 1.0); // the signal was really limited
