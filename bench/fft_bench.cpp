@@ -1,0 +1,86 @@
+// Our real DFT against FFTW's real-to-halfcomplex transform on the same data.
+//
+// Both transform N doubles in place; each iteration first restores the same input
+// (a copy of N doubles, the same for both), so the values stay bounded. FFTW's plan
+// is made once per length with FFTW_MEASURE, outside the timed loop. Compare the
+// pairs BM_Ours* / BM_Fftw at each N (items per second are samples per second).
+#include "spl/block.h"
+#include "spl/fft.h"
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<double> input(uint32_t n) {
+    std::mt19937 generator(n);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> values(n);
+    for (double& v : values)
+        v = uniform(generator);
+    return values;
+}
+
+// The kernel alone: what FFTW's execute does.
+void BM_OursKernel(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    const std::vector<double> source = input(n);
+    std::vector<double> values(n);
+    spl::FourierKernel kernel;
+    kernel.prepare(n);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), values.begin());
+        kernel.realForward(values.data());
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The block processor on a mono clip: adds the channel copies and the scaling.
+void BM_OursClip(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    const std::vector<double> source = input(n);
+    spl::DefaultClip clip(n, 1);
+    spl::RealDiscreteFourierTransform transform(spl::RealDiscreteFourierTransform::kForward);
+    transform.prepare(n);
+    for (auto _ : state) {
+        clip.setChannel(source, 0);
+        transform.process(clip);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Fftw(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    const std::vector<double> source = input(n);
+    double* values = fftw_alloc_real(n);
+    const fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(n), values, values, FFTW_R2HC,
+                                            FFTW_MEASURE);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), values);
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(values);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    fftw_destroy_plan(plan);
+    fftw_free(values);
+}
+
+constexpr int64_t kSmallest = 512;
+constexpr int64_t kLargest = 65536;
+
+BENCHMARK(BM_OursKernel)->RangeMultiplier(2)->Range(kSmallest, kLargest);
+BENCHMARK(BM_OursClip)->RangeMultiplier(2)->Range(kSmallest, kLargest);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(kSmallest, kLargest);
+
+} // namespace
+
+BENCHMARK_MAIN();
