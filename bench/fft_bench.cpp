@@ -61,8 +61,8 @@ void BM_Fftw(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
     const std::vector<double> source = input(n);
     double* values = fftw_alloc_real(n);
-    const fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(n), values, values, FFTW_R2HC,
-                                            FFTW_MEASURE);
+    const fftw_plan plan =
+        fftw_plan_r2r_1d(static_cast<int>(n), values, values, FFTW_R2HC, FFTW_MEASURE);
     for (auto _ : state) {
         std::copy(source.begin(), source.end(), values);
         fftw_execute(plan);
@@ -74,12 +74,34 @@ void BM_Fftw(benchmark::State& state) {
     fftw_free(values);
 }
 
+// For reference only: FFTW's real-to-complex transform (out of place, N/2 + 1
+// complex outputs), which FFTW runs on its vectorised codelets.
+void BM_FftwR2c(benchmark::State& state) {
+    const auto n = static_cast<uint32_t>(state.range(0));
+    const std::vector<double> source = input(n);
+    double* values = fftw_alloc_real(n);
+    fftw_complex* spectrum = fftw_alloc_complex(n / 2 + 1);
+    const fftw_plan plan =
+        fftw_plan_dft_r2c_1d(static_cast<int>(n), values, spectrum, FFTW_MEASURE);
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), values);
+        fftw_execute(plan);
+        benchmark::DoNotOptimize(spectrum);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    fftw_destroy_plan(plan);
+    fftw_free(spectrum);
+    fftw_free(values);
+}
+
 constexpr int64_t kSmallest = 512;
 constexpr int64_t kLargest = 65536;
 
 BENCHMARK(BM_OursKernel)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_OursClip)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(kSmallest, kLargest);
+BENCHMARK(BM_FftwR2c)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 
 } // namespace
 

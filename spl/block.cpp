@@ -4,6 +4,7 @@
 #include "spl/util.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace spl {
 
@@ -30,6 +31,15 @@ bool inFirstHalf(uint32_t p, uint32_t length) {
 
 void Amplifier::process(Clip& block) {
     const uint32_t length = block.getLength();
+    if (auto* stored = dynamic_cast<DefaultClip*>(&block)) {
+        // The same products, straight on the interleaved storage.
+        double* samples = stored->writeFrames(0, 0, length);
+        const std::size_t count = std::size_t{length} * stored->getChannels();
+        const double factor = factor_;
+        for (std::size_t i = 0; i < count; ++i)
+            samples[i] *= factor;
+        return;
+    }
     const uint32_t channels = block.getChannels();
     for (uint32_t p = 0; p < length; ++p)
         for (uint32_t c = 0; c < channels; ++c)
@@ -71,6 +81,13 @@ void TableMultiplier::process(Clip& block) {
         makeTable(length);
     }
     const uint32_t channels = block.getChannels();
+    if (auto* stored = dynamic_cast<DefaultClip*>(&block)) {
+        double* samples = stored->writeFrames(0, 0, length);
+        for (uint32_t p = 0; p < length; ++p, samples += channels)
+            for (uint32_t c = 0; c < channels; ++c)
+                samples[c] *= table_[p];
+        return;
+    }
     for (uint32_t p = 0; p < length; ++p)
         for (uint32_t c = 0; c < channels; ++c)
             block.setValue(c, p, block.getValue(c, p) * table_[p]);

@@ -22,7 +22,8 @@
 namespace spl {
 
 // Multiplies every sample by a constant factor, frame by frame and, within a
-// frame, channel by channel, through getValue/setValue.
+// frame, channel by channel, through getValue/setValue (on a DefaultClip straight
+// on its storage, with the same result).
 class Amplifier : public BlockProcessor {
 public:
     explicit Amplifier(double factor = 1.0)

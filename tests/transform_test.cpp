@@ -286,6 +286,44 @@ TEST(DiscreteCosineTransform, AnalysisThenSynthesisRestoresTheInputWithHalvedFir
     }
 }
 
+// A clip that reaches its samples only through another clip's sample operations,
+// so the processors take their getValue/setValue path instead of the direct one.
+class ForwardingClip : public spl::Clip {
+public:
+    explicit ForwardingClip(DefaultClip& target)
+        : target_(target) {}
+    void assign(const spl::Clip& source) override { target_.assign(source); }
+    uint32_t getChannels() const override { return target_.getChannels(); }
+    uint32_t getLength() const override { return target_.getLength(); }
+    double getValue(uint32_t c, uint32_t p) const override { return target_.getValue(c, p); }
+    void setValue(uint32_t c, uint32_t p, const double& v) override { target_.setValue(c, p, v); }
+    void setLength(uint32_t length) override { target_.setLength(length); }
+
+private:
+    DefaultClip& target_;
+};
+
+TEST(BlockProcessors, ClipsWithoutDirectStorageGetTheSameResults) {
+    struct {
+        const char* name;
+        std::function<std::unique_ptr<spl::BlockProcessor>()> make;
+    } const cases[] = {
+        {"gain", [] { return std::make_unique<spl::Amplifier>(-0.3); }},
+        {"window", [] { return std::make_unique<spl::RaisedCosineTable>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Samples left = randomSamples(64, 11), right = randomSamples(64, 12);
+        DefaultClip direct = stereoClip(left, right);
+        DefaultClip target = stereoClip(left, right);
+        ForwardingClip forwarding(target);
+        c.make()->process(direct);
+        c.make()->process(forwarding);
+        EXPECT_EQ(channelOf(target, 0), channelOf(direct, 0));
+        EXPECT_EQ(channelOf(target, 1), channelOf(direct, 1));
+    }
+}
+
 // ---- Window tables ----
 
 struct WindowCase {
