@@ -1,51 +1,27 @@
 #include "spl/clip.h"
 
-#include "spl/error.h"
+#include "spl/clip_checks.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace spl {
 
+using namespace clipcheck;
+
 namespace {
 
-constexpr const char* kUnit = "clip";
-constexpr const char* kUnsupported = "unsupported";
-
-// Check numbers of this unit; each stands here once.
-enum Check : int {
-    kAdapterAssign = 141,
-    kAdapterGetChannels = 145,
-    kAdapterGetLength = 149,
-    kAdapterGetValue = 154,
-    kAdapterSetValue = 159,
-    kAdapterSetLength = 163,
-    kConstructNoChannel = 242,
-    kConstructTooManyChannels = 243,
-    kConstructTooLong = 245,
-    kGetValueChannel = 261,
-    kGetValuePosition = 262,
-    kSetValueChannel = 271,
-    kSetValuePosition = 272,
-    kSetChannelArrayChannel = 309,
-    kSetChannelArraySize = 310,
-    kSetChannelVectorChannel = 319,
-    kSetChannelVectorSize = 320,
-    kGetChannelVectorChannel = 348,
-    kSetLengthTooLong = 359,
-    kRangeBegin = 581,
-    kRangeLength = 584,
-    kRangeGetValue = 596,
-};
-
-void fail(Check check) {
-    raiseError(kAssertionError, kUnit, check);
+// Whole frames in `size` interleaved values. A clip without channels holds no
+// frames; answering 0 keeps a malformed shape from dividing by zero.
+uint32_t wholeFrames(std::size_t size, uint32_t channels) {
+    return channels == 0 ? 0u : static_cast<uint32_t>(size / channels);
 }
 
 // The base loads and copies, shared by both sequence types.
 template <typename Sequence>
 void loadInterleaved(Clip& clip, const Sequence& values) {
     const uint32_t channels = clip.getChannels();
-    const auto frames = static_cast<uint32_t>(values.size() / channels);
+    const uint32_t frames = wholeFrames(values.size(), channels);
     clip.setLength(frames);
     std::size_t next = 0;
     for (uint32_t p = 0; p < frames; ++p)
@@ -127,6 +103,30 @@ DefaultClip::DefaultClip(uint32_t length, uint32_t channels)
     resizeZeroed(length, channels);
 }
 
+DefaultClip::DefaultClip(DefaultClip&& other) noexcept
+    : channels_(other.channels_)
+    , length_(other.length_)
+    , storage_(std::move(other.storage_)) {
+    other.forgetStorage();
+}
+
+DefaultClip& DefaultClip::operator=(DefaultClip&& other) noexcept {
+    if (&other != this) {
+        channels_ = other.channels_;
+        length_ = other.length_;
+        storage_ = std::move(other.storage_);
+        other.forgetStorage();
+    }
+    return *this;
+}
+
+// A moved-from clip keeps its channel count and holds no frames, so that its
+// checks still match its (now empty) storage.
+void DefaultClip::forgetStorage() noexcept {
+    storage_.clear();
+    length_ = 0;
+}
+
 void DefaultClip::resizeZeroed(uint32_t length, uint32_t channels) {
     // assign() keeps the vector's capacity, so a shape that fits allocates nothing.
     storage_.assign(std::size_t{length} * channels, 0.0);
@@ -171,18 +171,18 @@ void DefaultClip::setValue(uint32_t channel, uint32_t position, const double& va
 
 void DefaultClip::setLength(uint32_t length) {
     if (length > kMaxLength)
-        raiseError("length", kUnit, kSetLengthTooLong);
+        fail("length", kSetLengthTooLong);
     resizeZeroed(length, channels_);
 }
 
 void DefaultClip::setInterleaved(const ValueArray& values) {
     storage_.assign(std::begin(values), std::end(values));
-    length_ = static_cast<uint32_t>(values.size() / channels_);
+    length_ = wholeFrames(values.size(), channels_);
 }
 
 void DefaultClip::setInterleaved(const SampleVector& values) {
     storage_.assign(values.begin(), values.end());
-    length_ = static_cast<uint32_t>(values.size() / channels_);
+    length_ = wholeFrames(values.size(), channels_);
 }
 
 void DefaultClip::setChannel(const ValueArray& values, uint32_t channel) {
@@ -255,22 +255,22 @@ double* DefaultClip::writeFrames(uint32_t channel, uint32_t position, uint32_t c
 // ---- ClipAdapter ------------------------------------------------------------------
 
 void ClipAdapter::assign(const Clip&) {
-    raiseError(kUnsupported, kUnit, kAdapterAssign);
+    fail(kUnsupported, kAdapterAssign);
 }
 uint32_t ClipAdapter::getChannels() const {
-    raiseError(kUnsupported, kUnit, kAdapterGetChannels);
+    fail(kUnsupported, kAdapterGetChannels);
 }
 uint32_t ClipAdapter::getLength() const {
-    raiseError(kUnsupported, kUnit, kAdapterGetLength);
+    fail(kUnsupported, kAdapterGetLength);
 }
 double ClipAdapter::getValue(uint32_t, uint32_t) const {
-    raiseError(kUnsupported, kUnit, kAdapterGetValue);
+    fail(kUnsupported, kAdapterGetValue);
 }
 void ClipAdapter::setValue(uint32_t, uint32_t, const double&) {
-    raiseError(kUnsupported, kUnit, kAdapterSetValue);
+    fail(kUnsupported, kAdapterSetValue);
 }
 void ClipAdapter::setLength(uint32_t) {
-    raiseError(kUnsupported, kUnit, kAdapterSetLength);
+    fail(kUnsupported, kAdapterSetLength);
 }
 
 // ---- RangedClip -------------------------------------------------------------------
@@ -281,9 +281,9 @@ RangedClip::RangedClip(const Clip& source, uint32_t begin, uint32_t length)
     , begin_(begin) {
     const uint32_t sourceLength = source.getLength();
     if (sourceLength < begin)
-        raiseError("begin", kUnit, kRangeBegin);
+        fail("begin", kRangeBegin);
     if (sourceLength - begin < length)
-        raiseError("length", kUnit, kRangeLength);
+        fail("length", kRangeLength);
 }
 
 double RangedClip::getValue(uint32_t channel, uint32_t position) const {

@@ -74,9 +74,14 @@ public:
     DefaultClip(uint32_t length, uint32_t channels);
     DefaultClip(const DefaultClip&) = delete;
     DefaultClip& operator=(const DefaultClip&) = delete;
-    DefaultClip(DefaultClip&&) noexcept = default;
-    DefaultClip& operator=(DefaultClip&&) noexcept = default;
+    // A moved-from clip keeps its channel count and has 0 frames.
+    DefaultClip(DefaultClip&& other) noexcept;
+    DefaultClip& operator=(DefaultClip&& other) noexcept;
 
+    // Takes the source's shape (any channel count and length) and copies its
+    // samples frame by frame. Assigning a clip to itself keeps its content. The
+    // source must not be a view of this clip: the storage is reshaped before the
+    // source is read.
     void assign(const Clip& source) override;
     uint32_t getChannels() const override { return channels_; }
     uint32_t getLength() const override { return length_; }
@@ -108,6 +113,7 @@ public:
 
 private:
     void resizeZeroed(uint32_t length, uint32_t channels);
+    void forgetStorage() noexcept;
 
     uint32_t channels_;
     uint32_t length_;
@@ -181,6 +187,134 @@ public:
 private:
     uint32_t length_;
     uint32_t begin_;
+};
+
+// ---- Composite views -------------------------------------------------------------
+// Read-only views that combine two clips, or present one clip differently. They
+// copy and allocate nothing, take their shape from their (first) source at the
+// moment of each call, and leave range tests to the sources unless said otherwise.
+
+// The samples of two clips added. Both must have the same length and channel count.
+class AddClip : public ClipAdapter {
+public:
+    AddClip(const Clip& first, const Clip& second);
+
+    uint32_t getChannels() const override { return first_.getChannels(); }
+    uint32_t getLength() const override { return first_.getLength(); }
+    // Checks channel and position against the first source itself.
+    double getValue(uint32_t channel, uint32_t position) const override;
+
+private:
+    const Clip& first_;
+    const Clip& second_;
+};
+
+// The frames of `first`, then those of `second`; equal channel counts, any lengths.
+class ConcatClip : public ClipAdapter {
+public:
+    ConcatClip(const Clip& first, const Clip& second);
+
+    uint32_t getChannels() const override { return first_.getChannels(); }
+    uint32_t getLength() const override { return first_.getLength() + second_.getLength(); }
+    double getValue(uint32_t channel, uint32_t position) const override;
+
+private:
+    const Clip& first_;
+    const Clip& second_;
+};
+
+// A linear fade from `from` to `to` over from's length L: position p weighs `to`
+// by p / L and `from` by 1 - p / L, so position 0 is exactly `from` and `to`
+// never reaches full weight inside the clip. Both need at least one frame and the
+// same length and channel count.
+class CrossfadeClip : public ClipAdapter {
+public:
+    CrossfadeClip(const Clip& from, const Clip& to);
+
+    uint32_t getChannels() const override { return from_.getChannels(); }
+    uint32_t getLength() const override { return from_.getLength(); }
+    double getValue(uint32_t channel, uint32_t position) const override;
+
+private:
+    const Clip& from_;
+    const Clip& to_;
+};
+
+// The source played backwards: position p reads source position length - p - 1.
+class ReverseClip : public DelegationClip {
+public:
+    explicit ReverseClip(const Clip& source)
+        : DelegationClip(source) {}
+
+    double getValue(uint32_t channel, uint32_t position) const override;
+};
+
+// The source with every sample negated.
+class InvertedClip : public DelegationClip {
+public:
+    explicit InvertedClip(const Clip& source)
+        : DelegationClip(source) {}
+
+    double getValue(uint32_t channel, uint32_t position) const override {
+        return -source().getValue(channel, position);
+    }
+};
+
+// One channel of the source as a mono clip; the channel asked for is ignored and
+// a source channel that does not exist is reported by the source when read.
+class ChannelClip : public DelegationClip {
+public:
+    ChannelClip(const Clip& source, uint32_t sourceChannel)
+        : DelegationClip(source)
+        , sourceChannel_(sourceChannel) {}
+
+    uint32_t getChannels() const override { return 1; }
+    double getValue(uint32_t, uint32_t position) const override {
+        return source().getValue(sourceChannel_, position);
+    }
+
+private:
+    uint32_t sourceChannel_;
+};
+
+// The source stretched by an integer factor (at least 1) with zeros in between:
+// position p reads source position p / factor when p is a multiple of the factor
+// and is 0.0 otherwise.
+class UpsampledClip : public DelegationClip {
+public:
+    UpsampledClip(const Clip& source, uint32_t factor);
+
+    uint32_t getLength() const override { return source().getLength() * factor_; }
+    double getValue(uint32_t channel, uint32_t position) const override;
+
+private:
+    uint32_t factor_;
+};
+
+// Two mono clips as the channels of one stereo clip, as long as the left one.
+class StereoClip : public ClipAdapter {
+public:
+    StereoClip(const Clip& left, const Clip& right)
+        : left_(left)
+        , right_(right) {}
+
+    uint32_t getChannels() const override { return 2; }
+    uint32_t getLength() const override { return left_.getLength(); }
+    double getValue(uint32_t channel, uint32_t position) const override;
+
+private:
+    const Clip& left_;
+    const Clip& right_;
+};
+
+// A stereo clip turned into mid (channel 0) and side (channel 1), each scaled by
+// 1/sqrt(2) so that the conversion keeps the signal's power.
+class MidSideClip : public DelegationClip {
+public:
+    explicit MidSideClip(const Clip& source)
+        : DelegationClip(source) {}
+
+    double getValue(uint32_t channel, uint32_t position) const override;
 };
 
 // An object that transforms one clip in place.

@@ -1,39 +1,17 @@
 #include "spl/block.h"
 
+#include "allocationcount.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// Counts heap allocations so that a test can show the steady-state call makes none.
-// GCC cannot tell that this operator delete pairs with the operator new below.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -232,13 +210,15 @@ TEST_P(Transform, PreparesTablesOncePerLengthAndThenProcessesWithoutAllocating) 
     EXPECT_EQ(transform->getPreparationCount(), 1u);
     EXPECT_EQ(transform->getPreparedLength(), 8u);
 
+    const long beforePreparing = allocationCount();
     transform->process(sixteen);
+    EXPECT_GT(allocationCount() - beforePreparing, 0); // the counter does count
     EXPECT_EQ(transform->getPreparationCount(), 2u);
     EXPECT_EQ(transform->getPreparedLength(), 16u);
 
-    const long before = allocations.load();
+    const long before = allocationCount();
     transform->process(sixteen);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_EQ(transform->getPreparationCount(), 2u);
 }
 

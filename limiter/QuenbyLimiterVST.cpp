@@ -1,0 +1,201 @@
+#include "limiter/QuenbyLimiterVST.h"
+
+#include "spl/floatformatter.h"
+#include "spl/guard.h"
+#include "spl/pluginparameter.h"
+#include "spl/trace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <numeric>
+
+#ifndef QUENBY_BLOCK_LENGTH
+#error "QUENBY_BLOCK_LENGTH, QUENBY_EFFECT_NAME and QUENBY_UNIQUE_ID come from the plug-in target"
+#endif
+
+namespace {
+
+// The three constants that tell the two deliverables apart.
+constexpr uint32_t kBlockLength = QUENBY_BLOCK_LENGTH;
+constexpr const char kEffectName[] = QUENBY_EFFECT_NAME;
+constexpr const char kUniqueIdText[] = QUENBY_UNIQUE_ID;
+static_assert(sizeof kUniqueIdText == 5, "the unique id has four characters");
+
+constexpr const char* kVendorName = "Kestrune";
+constexpr const char* kProductName = "Kestrune Series";
+constexpr int32_t kMajorVersion = 1;
+constexpr int32_t kMinorVersion = 2;
+constexpr int32_t kRevision = 2;
+constexpr int32_t kTraceLevel = 4;
+constexpr uint32_t kChannels = 2;
+
+// Sites of this effect's trace events.
+constexpr const char* kUnit = "QuenbyLimiterVST";
+constexpr int kDestructorSite = 179;
+constexpr int kDoProcessSite = 184;
+constexpr int kDoParameterSetupSite = 202;
+constexpr int kDoComponentSetupSite = 236;
+constexpr int kDoComponentCleanupSite = 246;
+constexpr int kGetMaxReductionSite = 251;
+constexpr const char* kDestructorTrace = "QuenbyLimiterVST::~QuenbyLimiterVST()";
+
+// A level parameter: 201 steps of 0.1 dB from firstStep × 0.1 dB to lastStep × 0.1 dB.
+spl::PluginParameter* fillDecibelParameter(spl::PluginParameter* parameter, const char* name,
+                                           int firstStep, int lastStep, double normalizedValue,
+                                           const spl::FixedWidthFloatFormatter& formatter) {
+    parameter->name = name;
+    parameter->label = "dB";
+    for (int k = firstStep; k <= lastStep; ++k) {
+        const double decibels = k * 0.1;
+        parameter->values.push_back(decibels);
+        parameter->texts.push_back(formatter.format(decibels));
+    }
+    parameter->normalizedValue = normalizedValue;
+    return parameter;
+}
+
+} // namespace
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster) {
+    return new (std::nothrow) QuenbyLimiterVST(audioMaster);
+}
+
+QuenbyLimiterVST::QuenbyLimiterVST(audioMasterCallback audioMaster)
+    : AbstractAudioEffect(audioMaster, kNumParameters) {
+    canProcessReplacing(true);
+    canDoubleReplacing(true);
+    isSynth(false);
+    spl::traceLevel.store(kTraceLevel, std::memory_order_relaxed);
+    setUniqueID(fourCharCode(kUniqueIdText));
+    setNumInputs(kChannels);
+    setNumOutputs(kChannels);
+
+    property.majorVersion = kMajorVersion;
+    property.minorVersion = kMinorVersion;
+    property.revision = kRevision;
+    property.effectName = kEffectName;
+    property.vendorName = kVendorName;
+    property.productName = kProductName;
+
+    doParameterSetup();
+    doComponentSetup();
+}
+
+QuenbyLimiterVST::~QuenbyLimiterVST() {
+    spl::traceStep(kDestructorTrace, kUnit, kDestructorSite);
+    doComponentCleanup();
+}
+
+void QuenbyLimiterVST::doParameterSetup() {
+    spl::traceStep("QuenbyLimiterVST::doParameterSetup()", kUnit, kDoParameterSetupSite);
+    const spl::FixedWidthFloatFormatter formatter(3);
+    auto inGain = std::make_unique<spl::PluginParameter>();
+    auto ceiling = std::make_unique<spl::PluginParameter>();
+    auto hardLimit = std::make_unique<spl::PluginParameter>();
+
+    fillDecibelParameter(inGain.get(), "InGain", 0, 200, 0.0, formatter);
+    setPluginParameter(kInGain, inGain.release());
+
+    fillDecibelParameter(ceiling.get(), "Ceiling", -200, 0, 1.0, formatter);
+    setPluginParameter(kCeiling, ceiling.release());
+
+    hardLimit->name = "HardLimit";
+    hardLimit->label = "";
+    hardLimit->values = {0.0, 1.0};
+    hardLimit->texts = {"disable", "enable"};
+    hardLimit->normalizedValue = 0.0;
+    setPluginParameter(kHardLimit, hardLimit.release());
+}
+
+void QuenbyLimiterVST::doComponentSetup() {
+    spl::traceStep("QuenbyLimiterVST::doComponentSetup()", kUnit, kDoComponentSetupSite);
+    inputBuffer.setChannels(kChannels);
+    outputBuffer.setChannels(kChannels);
+    inputBuffer.clear();
+    outputBuffer.clear();
+    limiter = std::make_unique<QuenbyLimiter>(kBlockLength);
+    // Room for a host that uses blocks of up to N frames; setBlockSize and the
+    // first larger block make more.
+    inputBuffer.reserve(2 * kBlockLength);
+    outputBuffer.reserve(2 * kBlockLength);
+    block.reserve(kBlockLength);
+    ready.reserve(kBlockLength);
+    setInitialDelay(static_cast<VstInt32>(kBlockLength));
+}
+
+void QuenbyLimiterVST::doComponentCleanup() {
+    spl::traceStep(kDestructorTrace, kUnit, kDoComponentCleanupSite);
+    limiter.reset();
+}
+
+double QuenbyLimiterVST::getMaxReduction() const {
+    spl::traceStep("QuenbyLimiterVST::getMaxReduction()", kUnit, kGetMaxReductionSite);
+    return limiter ? limiter->getMaxReduction() : 1.0;
+}
+
+uint32_t QuenbyLimiterVST::latencyFor(uint32_t hostBlockFrames, uint32_t blockLength) {
+    return blockLength + (blockLength - std::gcd(hostBlockFrames, blockLength));
+}
+
+void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
+    AbstractAudioEffect::setBlockSize(blockSize);
+    if (blockSize < 1 || processingStarted.load(std::memory_order_relaxed))
+        return;
+    spl::runGuarded(kUnit, __LINE__, [&] {
+        const auto hostFrames = static_cast<uint32_t>(blockSize);
+        const uint32_t latency = latencyFor(hostFrames, kBlockLength);
+        const uint32_t priming = latency - kBlockLength;
+        // The most each FIFO holds for this host: the input less than N frames plus
+        // one host block; the output the priming, the blocks one call completes and
+        // what is left of the call before.
+        const uint32_t hostCapped = std::min(hostFrames, spl::DefaultClip::kMaxLength);
+        inputBuffer.reserve(kBlockLength + hostCapped);
+        outputBuffer.reserve(priming + 2 * kBlockLength + 2 * hostCapped);
+        ready.reserve(hostCapped);
+        primingFrames.store(priming, std::memory_order_relaxed);
+        setInitialDelay(static_cast<VstInt32>(latency));
+    });
+}
+
+void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
+    spl::traceStep("QuenbyLimiterVST::doProcess()", kUnit, kDoProcessSite);
+    limiter->inGain = getPluginParameter(kInGain)->getCurrentValue();
+    limiter->ceiling = getPluginParameter(kCeiling)->getCurrentValue();
+    limiter->hardLimit = getPluginParameter(kHardLimit)->getCurrentValue() >= 0.5;
+
+    if (!processingStarted.exchange(true, std::memory_order_relaxed)) {
+        const uint32_t priming = primingFrames.load(std::memory_order_relaxed);
+        if (priming > 0)
+            outputBuffer.write(spl::ZeroClip(priming, kChannels));
+    }
+
+    inputBuffer.write(input);
+    while (inputBuffer.getLength() >= kBlockLength) {
+        inputBuffer.read(block, kBlockLength);
+        inputBuffer.skip(kBlockLength);
+        limiter->process(block);
+        outputBuffer.write(block);
+    }
+    deliverOutput(output);
+}
+
+void QuenbyLimiterVST::deliverOutput(spl::Clip& output) {
+    const uint32_t frames = output.getLength();
+    const uint32_t available = std::min(frames, outputBuffer.getLength());
+    const uint32_t missing = frames - available;
+    outputBuffer.read(ready, available);
+    outputBuffer.skip(available);
+    if (available == 0)
+        return;
+    if (auto* stored = dynamic_cast<spl::DefaultClip*>(&output);
+        stored != nullptr && stored->getChannels() == kChannels) {
+        double* destination = stored->writeFrames(0, missing, available);
+        const double* source = ready.readFrames(0, 0, available);
+        std::memcpy(destination, source, sizeof(double) * kChannels * available);
+        return;
+    }
+    for (uint32_t p = 0; p < available; ++p)
+        for (uint32_t c = 0; c < kChannels; ++c)
+            output.setValue(c, missing + p, ready.getValue(c, p));
+}

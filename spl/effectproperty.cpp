@@ -1,0 +1,20 @@
+#include "spl/effectproperty.h"
+
+#include "spl/trace.h"
+
+namespace spl {
+
+EffectProperty::EffectProperty() {
+    traceStep("EffectProperty::EffectProperty()", kPluginAdapterUnit, __LINE__);
+}
+
+int32_t EffectProperty::getPluginVersionVST() const {
+    traceStep("EffectProperty::getPluginVersionVST()", kPluginAdapterUnit, __LINE__);
+    // Unsigned arithmetic wraps where signed overflow would be undefined.
+    const uint32_t version =
+        (static_cast<uint32_t>(majorVersion) * 100u + static_cast<uint32_t>(minorVersion)) * 100u +
+        static_cast<uint32_t>(revision);
+    return static_cast<int32_t>(version);
+}
+
+} // namespace spl

@@ -1,0 +1,120 @@
+// AbstractAudioEffect: the adapter between the host interface and an effect of the
+// product line.
+//
+// A concrete effect supplies doProcess, doParameterSetup, doComponentSetup and
+// doComponentCleanup; the adapter turns the host's channel buffers into clips and
+// back, keeps the parameters and maps the host's normalised values onto them, and
+// answers the host's text queries from the parameters and the EffectProperty.
+//
+// Conventions and invariants:
+// - Nothing is thrown into the host. Every host-facing operation, construction and
+//   destruction run inside runGuarded (spl/guard.h): a failure becomes one error
+//   event with the guard's site and the operation answers its neutral result.
+// - `parameters` has one slot per parameter from construction on and owns what the
+//   slots hold. An invalid index, or a slot the effect never filled, is ignored by
+//   the host operations (setParameter does nothing, getParameter answers 0.0, the
+//   texts answer "undef"); getPluginParameter and setPluginParameter report it.
+// - Processing storage is prepared ahead: the input and output clips keep their
+//   storage between calls and grow only in prepareBlocks, when a larger block than
+//   ever before arrives (or is declared with setBlockSize). In steady state a
+//   processing call allocates nothing, takes no lock and writes no event.
+// - Host audio is finite inside: non-finite input samples become 0.0 (also in the
+//   host's buffer), non-finite output samples reach the host as 0.0.
+//
+// Threads: processing runs on the host's audio thread; parameter, text and
+// dispatcher operations on other threads without ordering. The parameter values
+// are the only state both sides touch (atomics, spl/pluginparameter.h).
+#pragma once
+
+#include "host/audioeffectx.h"
+#include "spl/clip.h"
+#include "spl/effectproperty.h"
+#include "spl/pluginparameter.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace spl {
+
+class AbstractAudioEffect : public AudioEffectX {
+public:
+    // Builds the host-interface base with one program and `numParams` parameters,
+    // all slots empty. Does not call the four hooks.
+    AbstractAudioEffect(audioMasterCallback audioMaster, VstInt32 numParams);
+    ~AbstractAudioEffect() override;
+
+    // Audio thread. The host's input buffers may be changed (non-finite samples
+    // are zeroed). A negative frame count is taken as 0; more than
+    // DefaultClip::kMaxLength frames is a reported failure that leaves the outputs
+    // untouched. No allocation once prepareBlocks has seen the block size.
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
+
+    // Any thread. The value is clamped to [0, 1] (NaN stores 0.0) and kept unsnapped.
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+
+    // UI thread. Write at most 8 characters, zero-filled, and a zero byte at [8]:
+    // the buffer must hold 9 bytes.
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+
+    // UI thread. The effect name is cut to 32 characters, vendor and product to
+    // 64, and terminated: the buffer must hold 33 or 65 bytes.
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+
+    // UI thread, while the host is not processing (hosts declare the block size
+    // while the effect is suspended). Stores the size and prepares the processing
+    // storage for it.
+    void setBlockSize(VstInt32 blockSize) override;
+
+    // The hooks of the concrete effect.
+    // Audio thread: `input` holds the host block, `output` has as many frames and
+    // is all 0.0; the effect must write `output`.
+    virtual void doProcess(Clip& input, Clip& output) = 0;
+    // Construction: create one PluginParameter per index (setPluginParameter).
+    virtual void doParameterSetup() = 0;
+    // Construction: create the processing components and set the latency.
+    virtual void doComponentSetup() = 0;
+    // Destruction: release what doComponentSetup made.
+    virtual void doComponentCleanup() = 0;
+
+    // Makes `parameters` hold exactly one empty slot per parameter.
+    void initializeParameter();
+    // Deletes every held parameter (the slots become empty).
+    void cleanParameter();
+    bool isValidParameterIndex(VstInt32 index) const;
+    // The parameter in the slot (null when never filled); an invalid index is
+    // reported and answers null.
+    PluginParameter* getPluginParameter(VstInt32 index);
+    // The slot takes ownership. An invalid index is reported and stores nothing:
+    // the parameter then stays with the caller.
+    void setPluginParameter(VstInt32 index, PluginParameter* parameter);
+
+    // The one place where processing storage grows: sizes the input and output
+    // clips for `frames` frames at the record's channel counts, allocating only for
+    // a larger block (or other channel counts) than prepared before, and zeroes
+    // them. Fails like DefaultClip's constructor beyond kMaxLength frames.
+    void prepareBlocks(VstInt32 frames);
+
+protected:
+    std::vector<std::unique_ptr<PluginParameter>> parameters;
+    EffectProperty property;
+
+private:
+    template <typename Sample>
+    void processHostBlock(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
+    // The parameter a host operation may use: null for an invalid index or empty slot.
+    PluginParameter* hostParameter(VstInt32 index) const;
+
+    DefaultClip inputBlock_{0, 1};
+    DefaultClip outputBlock_{0, 1};
+    uint32_t preparedFrames_ = 0;
+};
+
+} // namespace spl

@@ -1,0 +1,25 @@
+#include "spl/trace.h"
+
+#include <cstdio>
+
+namespace spl {
+
+std::atomic<int32_t> traceLevel{kInitialTraceLevel};
+
+void writeEvent(platform::EventType type, const char* text, const char* unit, int line) noexcept {
+    char event[kMaxEventText + 1];
+    std::snprintf(event, sizeof event, "%s (%s, %d)", text, unit, line);
+    platform::reportEvent(type, event);
+}
+
+void traceStep(const char* text, const char* unit, int line) noexcept {
+    if (traceEnabled(kTraceStepThreshold))
+        writeEvent(platform::EventType::information, text, unit, line);
+}
+
+void reportFailure(const char* text, const char* unit, int line) noexcept {
+    if (traceEnabled(kTraceErrorThreshold))
+        writeEvent(platform::EventType::error, text, unit, line);
+}
+
+} // namespace spl

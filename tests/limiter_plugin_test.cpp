@@ -1,0 +1,314 @@
+// The limiter as a host sees it: both built plug-ins are loaded through their
+// entry point and fed audio in many host block sizes and both precisions.
+//
+// The reference for every stream is the same plug-in driven with host blocks of
+// exactly N frames, which regroups nothing: other block sizes may only insert
+// silent frames where the host drew more frames than were ready, and must
+// deliver every processed frame once, in order and unchanged.
+#include "tools/hostkit/hostkit.h"
+#include "tools/testsignal/musiclike.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <ostream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using hostkit::Effect;
+using hostkit::Host;
+using hostkit::PluginLibrary;
+
+struct Build {
+    const char* label;
+    const char* path;
+    uint32_t blockLength;
+};
+
+const Build kBuilds[] = {
+    {"Standard", QUENBY_LIMITER_PATH, 4096},
+    {"LowLatency", QUENBY_LIMITER_LL_PATH, 512},
+};
+
+void PrintTo(const Build& build, std::ostream* out) {
+    *out << build.label;
+}
+
+// Normalised values that select exact entries of the parameter lists.
+constexpr float kInGain10Db = 0.5f;       // entry 100 of 0..20 dB
+constexpr float kCeilingMinus10Db = 0.5f; // entry 100 of -20..0 dB
+constexpr float kHardLimitOn = 1.0f;
+
+// A stereo signal kept de-interleaved, in the host's sample type.
+template <typename Sample>
+struct Stereo {
+    std::vector<Sample> left, right;
+
+    static Stereo fromInterleaved(const std::vector<double>& interleaved) {
+        Stereo s;
+        for (std::size_t i = 0; i + 1 < interleaved.size(); i += 2) {
+            s.left.push_back(static_cast<Sample>(interleaved[i]));
+            s.right.push_back(static_cast<Sample>(interleaved[i + 1]));
+        }
+        return s;
+    }
+    std::size_t frames() const { return left.size(); }
+};
+
+// Drives one effect instance through a sequence of host block sizes (repeated
+// until the signal is used up; the last call may be shorter).
+template <typename Sample>
+Stereo<Sample> render(const Effect& effect, const Stereo<Sample>& input,
+                      const std::vector<uint32_t>& blockSizes) {
+    Stereo<Sample> output;
+    output.left.resize(input.frames());
+    output.right.resize(input.frames());
+    std::vector<Sample> inLeft, inRight;
+    std::size_t start = 0;
+    for (std::size_t call = 0; start < input.frames(); ++call) {
+        const std::size_t frames =
+            std::min<std::size_t>(blockSizes[call % blockSizes.size()], input.frames() - start);
+        // Hosts hand over their own buffers; the effect may rewrite bad input there.
+        inLeft.assign(input.left.begin() + start, input.left.begin() + start + frames);
+        inRight.assign(input.right.begin() + start, input.right.begin() + start + frames);
+        Sample* inputs[] = {inLeft.data(), inRight.data()};
+        Sample* outputs[] = {output.left.data() + start, output.right.data() + start};
+        if constexpr (std::is_same_v<Sample, float>)
+            effect.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+        else
+            effect.processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+        start += frames;
+    }
+    return output;
+}
+
+class LimiterPlugin : public testing::TestWithParam<Build> {
+public:
+    // A new instance, set up as a host does; a block size of 0 declares none.
+    std::unique_ptr<Effect> instantiate(uint32_t declaredBlockSize = 0) {
+        auto effect = std::make_unique<Effect>(host.instantiate(library.entryPoint()));
+        EXPECT_TRUE(effect->valid());
+        effect->dispatch(effOpen);
+        effect->dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        if (declaredBlockSize > 0)
+            effect->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(declaredBlockSize));
+        effect->dispatch(effMainsChanged, 0, 1);
+        return effect;
+    }
+
+    uint32_t blockLength() const { return GetParam().blockLength; }
+
+protected:
+    PluginLibrary library{GetParam().path};
+    Host host;
+};
+
+// Music-like material with peaks above full scale, long enough for several
+// limiter blocks of either build.
+std::vector<double> material(uint32_t frames, uint32_t seed = 7) {
+    testsignal::MusicLikeOptions options;
+    options.seed = seed;
+    return testsignal::musicLikeStereo(frames, options);
+}
+
+// The frames a host receives in each call when the effect was not primed: the
+// processed stream `reference` (rendered with blocks of exactly N frames) with
+// silence wherever the host drew more frames than the FIFOs had completed.
+template <typename Sample>
+Stereo<Sample> expectedWithShortfalls(const Stereo<Sample>& reference,
+                                      const std::vector<uint32_t>& blockSizes, uint32_t n,
+                                      std::size_t& insertedSilence) {
+    Stereo<Sample> expected;
+    std::size_t written = 0, delivered = 0;
+    insertedSilence = 0;
+    for (std::size_t call = 0; written < reference.frames(); ++call) {
+        const std::size_t frames = std::min<std::size_t>(blockSizes[call % blockSizes.size()],
+                                                         reference.frames() - written);
+        written += frames;
+        const std::size_t completed = written / n * n;
+        const std::size_t ready = std::min(frames, completed - delivered);
+        const std::size_t missing = frames - ready;
+        insertedSilence += missing;
+        expected.left.insert(expected.left.end(), missing, Sample(0));
+        expected.right.insert(expected.right.end(), missing, Sample(0));
+        expected.left.insert(expected.left.end(), reference.left.begin() + delivered,
+                             reference.left.begin() + delivered + ready);
+        expected.right.insert(expected.right.end(), reference.right.begin() + delivered,
+                              reference.right.begin() + delivered + ready);
+        delivered += ready;
+    }
+    return expected;
+}
+
+std::vector<uint32_t> randomBlockSizes(uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<uint32_t> size(1, 5000);
+    std::vector<uint32_t> sizes(400);
+    for (auto& s : sizes)
+        s = size(generator);
+    return sizes;
+}
+
+template <typename Sample>
+void expectStreamRegroupedFaithfully(LimiterPlugin& test, const Build& build) {
+    const uint32_t n = build.blockLength;
+    const auto input = Stereo<Sample>::fromInterleaved(material(12 * 4096 + 123));
+    auto referenceEffect = test.instantiate();
+    const Stereo<Sample> reference = render(*referenceEffect, input, {n});
+
+    const std::vector<std::vector<uint32_t>> sequences = {{1},    {63},   {512},
+                                                          {4096}, {8192}, randomBlockSizes(11)};
+    for (const auto& sequence : sequences) {
+        SCOPED_TRACE(sequence.size() == 1 ? std::to_string(sequence[0]) : "random 1..5000");
+        auto effect = test.instantiate();
+        const Stereo<Sample> output = render(*effect, input, sequence);
+        std::size_t silence = 0;
+        const Stereo<Sample> expected = expectedWithShortfalls(reference, sequence, n, silence);
+        EXPECT_LT(silence, n) << "silence inserted in all";
+        ASSERT_EQ(output.left, expected.left);
+        ASSERT_EQ(output.right, expected.right);
+    }
+}
+
+TEST_P(LimiterPlugin, RegroupsAnyHostBlockSizeWithoutLosingOrAlteringFrames) {
+    expectStreamRegroupedFaithfully<float>(*this, GetParam());
+    expectStreamRegroupedFaithfully<double>(*this, GetParam());
+}
+
+// Where a lone pulse below the ceiling comes out: the limiter leaves it alone,
+// so its output position minus its input position is the effect's delay.
+template <typename Sample>
+std::size_t measuredDelay(const Effect& effect, uint32_t hostBlock, std::size_t pulseAt,
+                          std::size_t frames) {
+    Stereo<Sample> input;
+    input.left.assign(frames, Sample(0));
+    input.right.assign(frames, Sample(0));
+    input.left[pulseAt] = Sample(0.5);
+    input.right[pulseAt] = Sample(-0.25);
+    const Stereo<Sample> output = render(effect, input, {hostBlock});
+    const auto peak = std::max_element(output.left.begin(), output.left.end());
+    EXPECT_EQ(*peak, Sample(0.5));
+    const auto at = static_cast<std::size_t>(peak - output.left.begin());
+    EXPECT_EQ(output.right[at], Sample(-0.25));
+    return at - pulseAt;
+}
+
+TEST_P(LimiterPlugin, MeasuredDelayEqualsReportedLatency) {
+    const uint32_t n = blockLength();
+    struct Case {
+        uint32_t hostBlock;
+        uint32_t classicDelay; // the unprimed FIFO's delay, where it is constant
+    };
+    const Case cases[] = {{n, n}, {2 * n, n}, {n / 8, 2 * n - n / 8}, {1000, 0}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hostBlock);
+        auto effect = instantiate(c.hostBlock);
+        const auto reported = static_cast<std::size_t>(effect->aeffect()->initialDelay);
+        const std::size_t pulseAt = 3 * static_cast<std::size_t>(n) + 17;
+        const std::size_t frames = pulseAt + 3 * std::max<std::size_t>(n, c.hostBlock);
+        EXPECT_EQ(measuredDelay<float>(*effect, c.hostBlock, pulseAt, frames), reported);
+        if (c.classicDelay != 0) {
+            EXPECT_EQ(reported, c.classicDelay);
+        }
+    }
+    // Without a declared block size the effect reports one block.
+    EXPECT_EQ(instantiate()->aeffect()->initialDelay, static_cast<VstInt32>(n));
+}
+
+TEST_P(LimiterPlugin, LatencyIsFixedOnceProcessingHasStarted) {
+    auto effect = instantiate(1000);
+    const VstInt32 reported = effect->aeffect()->initialDelay;
+    const auto input = Stereo<float>::fromInterleaved(material(5000));
+    render(*effect, input, {1000});
+    effect->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(blockLength()));
+    EXPECT_EQ(effect->aeffect()->initialDelay, reported);
+}
+
+template <typename Sample>
+void expectNeverAboveCeiling(const Effect& effect) {
+    const auto input = Stereo<Sample>::fromInterleaved(material(10 * 4096));
+    effect.setParameter(0, kInGain10Db);
+    effect.setParameter(1, kCeilingMinus10Db);
+    effect.setParameter(2, kHardLimitOn);
+    const Stereo<Sample> output = render(effect, input, {1000});
+    const auto ceiling = static_cast<Sample>(std::pow(10.0, -10.0 / 20.0));
+    Sample loudest = 0;
+    for (const auto* channel : {&output.left, &output.right})
+        for (const Sample v : *channel)
+            loudest = std::max(loudest, std::abs(v));
+    EXPECT_LE(loudest, ceiling);
+    EXPECT_GT(loudest, ceiling * Sample(0.9)) << "the limiter should be working hard here";
+}
+
+TEST_P(LimiterPlugin, HardLimitKeepsEverySampleWithinTheCeiling) {
+    expectNeverAboveCeiling<float>(*instantiate(1000));
+    expectNeverAboveCeiling<double>(*instantiate(1000));
+}
+
+template <typename Sample>
+void expectFiniteOutputFromNonFiniteInput(const Effect& effect) {
+    auto input = Stereo<Sample>::fromInterleaved(material(6 * 4096));
+    const Sample bad[] = {std::numeric_limits<Sample>::quiet_NaN(),
+                          std::numeric_limits<Sample>::infinity(),
+                          -std::numeric_limits<Sample>::infinity()};
+    for (std::size_t f = 100; f < input.frames(); f += 997) {
+        input.left[f] = bad[f % 3];
+        input.right[f + 1 < input.frames() ? f + 1 : f] = bad[(f + 1) % 3];
+    }
+    const Stereo<Sample> output = render(effect, input, {777});
+    for (const auto* channel : {&output.left, &output.right})
+        for (const Sample v : *channel)
+            ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_P(LimiterPlugin, OutputIsFiniteWhateverTheInput) {
+    expectFiniteOutputFromNonFiniteInput<float>(*instantiate());
+    expectFiniteOutputFromNonFiniteInput<double>(*instantiate());
+}
+
+// Two instances processing at the same time on two threads give what each gives
+// alone, while a third thread keeps changing the parameters of a third
+// instance: instances share nothing (run under ThreadSanitizer too).
+TEST_P(LimiterPlugin, InstancesOnSeparateThreadsStayIndependent) {
+    const auto input = Stereo<float>::fromInterleaved(material(8 * 4096));
+    const auto alone = render(*instantiate(512), input, {512});
+
+    auto first = instantiate(512);
+    auto second = instantiate(512);
+    auto third = instantiate(512);
+    Stereo<float> firstOut, secondOut;
+    std::atomic<bool> done{false};
+    std::thread automation([&] {
+        for (int i = 0; !done.load(); ++i) {
+            third->setParameter(i % 3, static_cast<float>(i % 11) / 10.0f);
+            third->getParameter((i + 1) % 3);
+        }
+    });
+    std::thread thirdAudio([&] { render(*third, input, {512}); });
+    std::thread one([&] { firstOut = render(*first, input, {512}); });
+    std::thread two([&] { secondOut = render(*second, input, {512}); });
+    one.join();
+    two.join();
+    thirdAudio.join();
+    done = true;
+    automation.join();
+    EXPECT_EQ(firstOut.left, alone.left);
+    EXPECT_EQ(firstOut.right, alone.right);
+    EXPECT_EQ(secondOut.left, alone.left);
+    EXPECT_EQ(secondOut.right, alone.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, LimiterPlugin, testing::ValuesIn(kBuilds),
+                         [](const testing::TestParamInfo<Build>& info) {
+                             return info.param.label;
+                         });
+
+} // namespace

@@ -1,0 +1,374 @@
+#include "spl/riff.h"
+
+#include "riff_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace riff_fixture;
+using spl::DefaultClip;
+using spl::FloatPCM;
+using spl::IntegerPCM;
+using spl::RiffReader;
+using spl::RiffWaveInfo;
+using spl::RiffWriter;
+
+std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// A clip of any channel count (the constructor admits only 1 or 2).
+DefaultClip clipOf(uint32_t frames, uint32_t channels) {
+    DefaultClip clip(0, 1);
+    clip.assign(spl::ZeroClip(frames, channels));
+    return clip;
+}
+
+int64_t storedInteger(const std::string& bytes, uint32_t n) {
+    int64_t v = 0;
+    for (uint32_t b = 0; b < n; ++b)
+        v |= int64_t{static_cast<unsigned char>(bytes[b])} << (8 * b);
+    if (n > 1 && v >= (int64_t{1} << (8 * n - 1)))
+        v -= int64_t{1} << (8 * n);
+    return v;
+}
+
+TEST(IntegerPCM, EncodesClampedAndRoundedDown) {
+    struct Case {
+        double x;
+        uint32_t bytes;
+        int64_t stored; // unsigned code for 1 byte, signed otherwise
+    };
+    const Case cases[] = {
+        {1.5, 2, 32767},      {-0.5, 2, -16384},    {-1.0, 2, -32767},     {1.0, 1, 255},
+        {0.0, 1, 128},        {-1.0, 1, 1},         {1.0, 3, 8388607},     {-1.0, 4, -2147483647},
+        {0.25, 4, 536870911}, {std::nan(""), 2, 0}, {-1e300, 3, -8388607}, {0.0, 4, 0},
+    };
+    const IntegerPCM codec;
+    for (const Case& c : cases) {
+        std::string out(c.bytes, '\0');
+        codec.encode(c.x, c.bytes, reinterpret_cast<unsigned char*>(out.data()));
+        EXPECT_EQ(storedInteger(out, c.bytes), c.stored) << c.x << " in " << c.bytes << " bytes";
+    }
+}
+
+TEST(IntegerPCM, DecodesEveryWidthAndTheMostNegativeCode) {
+    const IntegerPCM codec;
+    const unsigned char zero8[] = {0};
+    EXPECT_DOUBLE_EQ(codec.decode(zero8, 1), -128.0 / 127.0);
+    const unsigned char mid8[] = {128};
+    EXPECT_DOUBLE_EQ(codec.decode(mid8, 1), 0.0);
+    const unsigned char min16[] = {0x00, 0x80};
+    EXPECT_DOUBLE_EQ(codec.decode(min16, 2), -32768.0 / 32767.0);
+    const unsigned char max24[] = {0xFF, 0xFF, 0x7F};
+    EXPECT_DOUBLE_EQ(codec.decode(max24, 3), 1.0);
+    const unsigned char minus1in32[] = {0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_DOUBLE_EQ(codec.decode(minus1in32, 4), -1.0 / 2147483647.0);
+}
+
+TEST(PCMCodecs, RejectUnsupportedSampleSizes) {
+    const IntegerPCM integer;
+    const FloatPCM floating;
+    unsigned char bytes[8] = {};
+    EXPECT_EQ(messageOf([&] { floating.encode(0.5, 2, bytes); }), "no arrival (at ioutil, 46) ");
+    EXPECT_EQ(messageOf([&] { floating.decode(bytes, 3); }), "no arrival (at ioutil, 26) ");
+    EXPECT_EQ(messageOf([&] { integer.encode(0.5, 5, bytes); }), "sample size (at ioutil, 66) ");
+    EXPECT_EQ(messageOf([&] { integer.decode(bytes, 0); }), "sample size (at ioutil, 86) ");
+}
+
+TEST(RiffWaveInfo, TextForms) {
+    const RiffWaveInfo info(1, 44100, 2, 2);
+    EXPECT_EQ(info.toString(), "RiffWaveInfo[_formatId=1, _numChannels= 2, _numSamplePerSec=44100, "
+                               "_numBytesPerSample=2]");
+    EXPECT_EQ(info.getDescription(), "Linear PCM Integer, 44100Hz, 16bits, 2ch");
+    EXPECT_EQ(RiffWaveInfo(3, 48000, 1, 8).getDescription(),
+              "Linear PCM Floating Point, 48000Hz, 64bits, 1ch");
+    EXPECT_EQ(RiffWaveInfo(2, 8000, 1, 1).getDescription(), "Unknown Format, 8000Hz, 8bits, 1ch");
+}
+
+TEST(RiffWriter, WritesCanonicalHeaderAndFillsSizesWhenDestroyed) {
+    std::stringstream file;
+    {
+        RiffWriter writer(file, RiffWaveInfo(1, 44100, 2, 2));
+        writer.write(DefaultClip(3, 2));
+        EXPECT_EQ(file.str().substr(40, 4), le32(0)) << "sizes are filled in at the end";
+    }
+    const std::string expected = "RIFF" + le32(48) + "WAVEfmt " + le32(16) +
+                                 formatBody(1, 2, 44100, 16) + "data" + le32(12) +
+                                 std::string(12, '\0');
+    EXPECT_EQ(file.str(), expected);
+}
+
+TEST(RiffWriter, RejectsBadWritesBeforeWritingAnything) {
+    std::stringstream file;
+    RiffWriter stereo(file, RiffWaveInfo(1, 44100, 2, 2));
+    EXPECT_EQ(messageOf([&] { stereo.write(DefaultClip(4, 1)); }),
+              "number of channels (at riff, 267) ");
+    // 2^30 stereo frames of 16 bits are 4 GiB: more than the data size can state.
+    EXPECT_EQ(messageOf([&] { stereo.write(spl::ZeroClip(1u << 30, 2)); }), "size (at riff, 290) ");
+    EXPECT_EQ(stereo.getSampleCount(), 0u);
+    EXPECT_EQ(file.str().size(), RiffWriter::kHeaderBytes);
+
+    std::stringstream other;
+    RiffWriter unknown(other, RiffWaveInfo(2, 44100, 1, 2));
+    EXPECT_EQ(messageOf([&] { unknown.write(DefaultClip(4, 1)); }),
+              "unknown valuetype (at riff, 286) ");
+    EXPECT_EQ(messageOf([&] { RiffWriter(other, RiffWaveInfo(1, 44100, 0, 2)); }),
+              "unwritable format (at riff, 202) ");
+    const std::string path = ::testing::TempDir() + "riff_unwritable.wav";
+    EXPECT_EQ(messageOf([&] { RiffWriter(path, RiffWaveInfo(1, 44100, 1, 0)); }),
+              "unwritable format (at riff, 202) ");
+    EXPECT_FALSE(std::ifstream(path).good()) << "no file is created for a format it cannot write";
+}
+
+TEST(RiffWriter, CloseReportsAndEndsTheFile) {
+    EXPECT_EQ(messageOf([] { RiffWriter("/nonexistent-dir/x.wav", RiffWaveInfo()); }),
+              "cannot open file (at riff, 201) ");
+    std::stringstream file;
+    RiffWriter writer(file, RiffWaveInfo(3, 8000, 1, 4));
+    writer.write(DefaultClip(2, 1));
+    writer.close();
+    EXPECT_EQ(file.str().substr(4, 4), le32(44));
+    EXPECT_EQ(messageOf([&] { writer.write(DefaultClip(1, 1)); }), "closed (at riff, 292) ");
+}
+
+// A stream that takes `limit` bytes and then refuses; it can tell its position
+// but not seek, like a full disk behind a pipe.
+class LimitedBuffer : public std::streambuf {
+public:
+    explicit LimitedBuffer(std::size_t limit)
+        : limit_(limit) {}
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        const auto room = static_cast<std::streamsize>(limit_ - std::min(limit_, written_));
+        const std::streamsize taken = std::min(count, room);
+        written_ += static_cast<std::size_t>(taken);
+        return taken;
+    }
+    int_type overflow(int_type c) override {
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir dir,
+                     std::ios_base::openmode) override {
+        return dir == std::ios_base::cur && offset == 0 ? pos_type(off_type(written_))
+                                                        : pos_type(off_type(-1));
+    }
+
+private:
+    std::size_t limit_;
+    std::size_t written_ = 0;
+};
+
+TEST(RiffWriter, ReportsAFailingStreamInsteadOfHidingIt) {
+    LimitedBuffer full(RiffWriter::kHeaderBytes + 6);
+    std::ostream stream(&full);
+    RiffWriter writer(stream, RiffWaveInfo(1, 44100, 2, 2));
+    writer.write(DefaultClip(1, 2));
+    EXPECT_EQ(messageOf([&] { writer.write(DefaultClip(2, 2)); }),
+              "cannot write file (at riff, 291) ");
+    EXPECT_EQ(writer.getSampleCount(), 2u) << "only the frame that reached the stream counts";
+    EXPECT_EQ(messageOf([&] { writer.close(); }), "cannot write file (at riff, 293) ");
+
+    LimitedBuffer none(10);
+    std::ostream tiny(&none);
+    EXPECT_EQ(messageOf([&] { RiffWriter(tiny, RiffWaveInfo()); }),
+              "cannot write file (at riff, 203) ");
+}
+
+// Every format the reader accepts, written and read back through a real file.
+TEST(RiffRoundTrip, EveryFormatAndChannelCount) {
+    struct Case {
+        uint32_t formatId, bytes, channels;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {1, 1, 1, 1.0 / 127}, {1, 2, 2, 1.0 / 32767}, {1, 3, 2, 1.0 / 8388607},
+        {1, 4, 1, 1e-9},      {3, 4, 2, 1e-7},        {3, 8, 3, 0.0},
+    };
+    const std::string path = ::testing::TempDir() + "riff_round_trip.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(RiffWaveInfo(c.formatId, 22050, c.channels, c.bytes).toString());
+        DefaultClip source = clipOf(10000, c.channels);
+        for (uint32_t p = 0; p < 10000; ++p)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                source.setValue(ch, p, std::sin(0.01 * p + ch) * 0.999);
+        {
+            RiffWriter writer(path, RiffWaveInfo(c.formatId, 22050, c.channels, c.bytes));
+            writer.write(spl::RangedClip(source, 0, 3)); // a view takes the generic path
+            writer.write(spl::RangedClip(source, 3, 9997));
+            writer.close();
+        }
+        RiffReader reader(path);
+        EXPECT_EQ(reader.getInfo().toString(),
+                  RiffWaveInfo(c.formatId, 22050, c.channels, c.bytes).toString());
+        ASSERT_EQ(reader.getLength(), 10000u);
+        DefaultClip back = clipOf(0, c.channels);
+        reader.read(back, 10000);
+        double worst = 0.0;
+        for (uint32_t p = 0; p < 10000; ++p)
+            for (uint32_t ch = 0; ch < c.channels; ++ch)
+                worst = std::max(worst, std::abs(back.getValue(ch, p) - source.getValue(ch, p)));
+        EXPECT_LE(worst, c.tolerance);
+    }
+    std::remove(path.c_str());
+}
+
+TEST(RiffReader, ReadsPastTheEndAsSilence) {
+    std::istringstream file(
+        waveFile({{"fmt ", formatBody(1, 2, 8000, 16)}, {"data", pcm16Ramp(4, 2)}}));
+    RiffReader reader(file);
+    DefaultClip clip(0, 2);
+    reader.read(clip, 10);
+    ASSERT_EQ(clip.getLength(), 10u);
+    EXPECT_DOUBLE_EQ(clip.getValue(1, 3), 7.0 / 32767);
+    for (uint32_t p = 4; p < 10; ++p)
+        EXPECT_EQ(clip.getValue(0, p), 0.0);
+    EXPECT_EQ(reader.getPosition(), 4u);
+
+    DefaultClip after(3, 2);
+    after.setValue(0, 2, 0.5);
+    reader.read(after, 100);
+    EXPECT_EQ(after.getLength(), 3u) << "after the end the destination keeps its length";
+    EXPECT_EQ(after.getValue(0, 2), 0.0);
+
+    DefaultClip mono(0, 1);
+    EXPECT_EQ(messageOf([&] { reader.read(mono, 1); }), "number of channels (at riff, 56) ");
+}
+
+// Files other programs write: extra chunks in any place, odd sizes with their
+// pad byte, the extensible format tag.
+TEST(RiffReader, FindsFormatAndDataAmongOtherChunks) {
+    struct Case {
+        const char* name;
+        std::string file;
+        uint32_t formatId, bytesPerSample;
+    };
+    const std::string fmt16 = formatBody(1, 2, 8000, 16);
+    const std::string data = pcm16Ramp(3, 2);
+    const Case cases[] = {
+        {"LIST and odd chunk before fmt",
+         waveFile({{"LIST", "INFOabc"}, {"junk", "x"}, {"fmt ", fmt16}, {"data", data}}), 1, 2},
+        {"bext and fact between",
+         waveFile(
+             {{"fmt ", fmt16}, {"bext", std::string(603, 'b')}, {"fact", le32(3)}, {"data", data}}),
+         1, 2},
+        {"data before fmt", waveFile({{"data", data}, {"fmt ", fmt16}}), 1, 2},
+        {"18-byte fmt", waveFile({{"fmt ", fmt16 + le16(0)}, {"data", data}}), 1, 2},
+        {"extensible PCM", waveFile({{"fmt ", extensibleBody(1, 2, 8000, 16)}, {"data", data}}), 1,
+         2},
+        {"extensible float",
+         waveFile({{"fmt ", extensibleBody(3, 2, 8000, 32)}, {"data", std::string(24, '\0')}}), 3,
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream file(c.file);
+        RiffReader reader(file);
+        EXPECT_EQ(reader.getInfo()._formatId, c.formatId);
+        EXPECT_EQ(reader.getInfo()._numBytesPerSample, c.bytesPerSample);
+        EXPECT_EQ(reader.getLength(), 3u);
+        DefaultClip clip(0, 2);
+        reader.read(clip, 3);
+        if (c.formatId == 1) {
+            EXPECT_DOUBLE_EQ(clip.getValue(1, 2), 5.0 / 32767);
+        }
+    }
+}
+
+TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
+    const std::string fmt16 = formatBody(1, 2, 8000, 16);
+    const std::string data = pcm16Ramp(2, 2);
+    struct Case {
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "not RIFF (at riff, 110) "},
+        {"RIFX" + le32(4) + "WAVE", "not RIFF (at riff, 110) "},
+        {"RIFF" + le32(4), "size (at riff, 112) "},
+        {"RIFF" + le32(4) + "AVI ", "not RIFF Wave (at riff, 111) "},
+        {waveFile({{"fmt ", fmt16}, {"data", data}}, 0), "size (at riff, 113) "},
+        {waveFile({{"fmt ", fmt16, 100}, {"data", data}}), "size (at riff, 114) "},
+        {waveFile({{"LIST", "ab", 0xFFFFFFF0u}, {"fmt ", fmt16}, {"data", data}}),
+         "size (at riff, 114) "},
+        {waveFile({{"fmt ", fmt16.substr(0, 14)}, {"data", data}}), "size (at riff, 115) "},
+        {waveFile({{"fmt ", formatBody(0xFFFE, 2, 8000, 16)}, {"data", data}}),
+         "size (at riff, 116) "},
+        {waveFile({{"data", data}}), "no fmt chunk (at riff, 120) "},
+        {waveFile({{"fmt ", fmt16}}), "no data chunk (at riff, 121) "},
+        {waveFile({{"fmt ", fmt16}, {"data", data}}, 4 + 8 + 16), "no data chunk (at riff, 121) "},
+        {waveFile({{"fmt ", formatBody(2, 2, 8000, 16)}, {"data", data}}),
+         "unsupported format tag (at riff, 130) "},
+        {waveFile({{"fmt ", extensibleBody(1, 2, 8000, 16, std::string(14, 'g'))}, {"data", data}}),
+         "unsupported format tag (at riff, 130) "},
+        {waveFile({{"fmt ", extensibleBody(2, 2, 8000, 16)}, {"data", data}}),
+         "unsupported format tag (at riff, 130) "},
+        {waveFile({{"fmt ", formatBody(1, 2, 8000, 12)}, {"data", data}}),
+         "unsupported sample size (at riff, 131) "},
+        {waveFile({{"fmt ", formatBody(3, 2, 8000, 16)}, {"data", data}}),
+         "unsupported sample size (at riff, 131) "},
+        {waveFile({{"fmt ", formatBody(1, 0, 8000, 16)}, {"data", data}}),
+         "no channels (at riff, 132) "},
+        {waveFile({{"fmt ", formatBody(1, 2, 8000, 16, 0)}, {"data", data}}),
+         "block align (at riff, 133) "},
+        {waveFile({{"fmt ", formatBody(1, 2, 8000, 16, 2)}, {"data", data}}),
+         "block align (at riff, 133) "},
+        {waveFile({{"fmt ", formatBody(1, 2, 0, 16)}, {"data", data}}),
+         "sample rate (at riff, 134) "},
+        {waveFile({{"fmt ", formatBody(1, 2, 2'000'000, 16)}, {"data", data}}),
+         "sample rate (at riff, 134) "},
+    };
+    for (const Case& c : cases) {
+        std::istringstream file(c.file);
+        EXPECT_EQ(messageOf([&] { RiffReader reader(file); }), c.message) << c.message;
+    }
+    EXPECT_EQ(messageOf([] { RiffReader("/nonexistent-dir/x.wav"); }),
+              "cannot open file (at riff, 101) ");
+}
+
+// A truncated file (its writer stopped before filling the sizes, or a copy broke
+// off) is read as far as it goes, in whole frames; nothing past it is read.
+TEST(RiffReader, ClipsDataClaimsToTheFile) {
+    struct Case {
+        const char* name;
+        std::string file;
+        uint32_t frames;
+    };
+    const std::string fmt16 = formatBody(1, 2, 8000, 16);
+    const std::string data = pcm16Ramp(5, 2) + "\x01\x02"; // and half a frame
+    const Case cases[] = {
+        {"data claims more than the file", waveFile({{"fmt ", fmt16}, {"data", data, 4000}}), 5},
+        {"RIFF size beyond the file", waveFile({{"fmt ", fmt16}, {"data", data}}, 0xFFFFFFFFu), 5},
+        {"RIFF size ends inside the data", waveFile({{"fmt ", fmt16}, {"data", data}}, 36 + 8), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream file(c.file);
+        RiffReader reader(file);
+        EXPECT_EQ(reader.getLength(), c.frames);
+        DefaultClip clip(0, 2);
+        reader.read(clip, 8);
+        EXPECT_DOUBLE_EQ(clip.getValue(1, c.frames - 1), (2.0 * c.frames - 1) / 32767);
+        EXPECT_EQ(clip.getValue(0, c.frames), 0.0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "tools/hostkit/hostkit.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace hostkit {
+
+PluginLibrary::PluginLibrary(const std::string& path)
+    : libraryPath(path) {
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        throw std::runtime_error("cannot load " + path + ": " + (reason ? reason : "unknown"));
+    }
+}
+
+PluginLibrary::~PluginLibrary() {
+    dlclose(handle);
+}
+
+PluginLibrary::EntryPoint PluginLibrary::entryPoint(const char* name) const {
+    return reinterpret_cast<EntryPoint>(dlsym(handle, name));
+}
+
+namespace {
+Host* activeHost = nullptr;
+std::mutex activeHostMutex;
+} // namespace
+
+Host::Host(VstIntPtr versionAnswer)
+    : versionAnswer(versionAnswer) {
+    std::lock_guard<std::mutex> lock(activeHostMutex);
+    previous = activeHost;
+    activeHost = this;
+}
+
+Host::~Host() {
+    std::lock_guard<std::mutex> lock(activeHostMutex);
+    if (activeHost == this) {
+        activeHost = previous;
+    }
+}
+
+AEffect* Host::instantiate(PluginLibrary::EntryPoint entryPoint) const {
+    return entryPoint != nullptr ? entryPoint(&hostCallback) : nullptr;
+}
+
+VstIntPtr Host::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                             void* ptr, float opt) {
+    Host* host = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(activeHostMutex);
+        host = activeHost;
+    }
+    return host != nullptr ? host->answer(HostCall{effect, opcode, index, value, ptr, opt}) : 0;
+}
+
+VstIntPtr Host::answer(const HostCall& call) {
+    {
+        std::lock_guard<std::mutex> lock(callsMutex);
+        received.push_back(call);
+    }
+    return call.opcode == audioMasterVersion ? versionAnswer : 0;
+}
+
+std::vector<HostCall> Host::calls() const {
+    std::lock_guard<std::mutex> lock(callsMutex);
+    return received;
+}
+
+void Host::clearCalls() {
+    std::lock_guard<std::mutex> lock(callsMutex);
+    received.clear();
+}
+
+Effect::~Effect() {
+    close();
+}
+
+VstIntPtr Effect::dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                           float opt) const {
+    return record->dispatcher(record, opcode, index, value, ptr, opt);
+}
+
+std::string Effect::text(VstInt32 opcode, VstInt32 index, size_t bufferBytes) const {
+    // Exactly bufferBytes, so that a sanitizer build catches any overrun.
+    std::vector<char> buffer(bufferBytes, '\0');
+    dispatch(opcode, index, 0, buffer.data());
+    return std::string(buffer.data(), strnlen(buffer.data(), bufferBytes));
+}
+
+void Effect::setParameter(VstInt32 index, float value) const {
+    record->setParameter(record, index, value);
+}
+
+float Effect::getParameter(VstInt32 index) const {
+    return record->getParameter(record, index);
+}
+
+void Effect::processReplacing(float** inputs, float** outputs, VstInt32 frames) const {
+    record->processReplacing(record, inputs, outputs, frames);
+}
+
+void Effect::processDoubleReplacing(double** inputs, double** outputs, VstInt32 frames) const {
+    record->processDoubleReplacing(record, inputs, outputs, frames);
+}
+
+void Effect::processAccumulating(float** inputs, float** outputs, VstInt32 frames) const {
+    record->process(record, inputs, outputs, frames);
+}
+
+VstIntPtr Effect::close() {
+    if (record == nullptr) {
+        return 0;
+    }
+    AEffect* closing = record;
+    record = nullptr;
+    return closing->dispatcher(closing, effClose, 0, 0, nullptr, 0.0f);
+}
+
+std::string fourCharText(VstInt32 code) {
+    const auto bits = static_cast<uint32_t>(code);
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        text.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    }
+    return text;
+}
+
+} // namespace hostkit

@@ -1,0 +1,88 @@
+// plugin-info: loads VST 2.4 plug-in libraries through their exported entry
+// point and prints each one's identity, latency and parameters.
+//
+// Usage: plugin-info <plugin.so>...
+// Exit status 0 when every library loaded and produced an effect, else 1.
+#include "tools/hostkit/hostkit.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void printFlags(VstInt32 flags) {
+    std::printf("  flags           0x%04X", static_cast<unsigned>(flags));
+    const struct {
+        VstInt32 bit;
+        const char* name;
+    } known[] = {{effFlagsHasEditor, "editor"},
+                 {effFlagsCanReplacing, "replacing"},
+                 {effFlagsCanDoubleReplacing, "double replacing"},
+                 {effFlagsProgramChunks, "chunks"},
+                 {effFlagsIsSynth, "synth"}};
+    const char* separator = " (";
+    for (const auto& flag : known) {
+        if ((flags & flag.bit) != 0) {
+            std::printf("%s%s", separator, flag.name);
+            separator = ", ";
+        }
+    }
+    std::printf("%s\n", separator[0] == ',' ? ")" : "");
+}
+
+bool describe(const char* path) {
+    hostkit::PluginLibrary library(path);
+    const bool hasMain = library.entryPoint("main") != nullptr;
+    hostkit::Host host;
+    hostkit::Effect effect(host.instantiate(library.entryPoint()));
+    if (!effect.valid()) {
+        std::fprintf(stderr, "%s: the entry point returned no effect\n", path);
+        return false;
+    }
+    effect.dispatch(effOpen);
+    effect.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    const AEffect& record = *effect.aeffect();
+
+    std::printf("%s\n", path);
+    std::printf("  entry points    VSTPluginMain%s\n", hasMain ? ", main" : "");
+    std::printf("  effect name     %s\n", effect.text(effGetEffectName).c_str());
+    std::printf("  vendor          %s\n", effect.text(effGetVendorString).c_str());
+    std::printf("  product         %s\n", effect.text(effGetProductString).c_str());
+    std::printf("  vendor version  %ld\n", static_cast<long>(effect.dispatch(effGetVendorVersion)));
+    std::printf("  unique id       %s (0x%08X)\n", hostkit::fourCharText(record.uniqueID).c_str(),
+                static_cast<unsigned>(record.uniqueID));
+    std::printf("  VST version     %ld\n", static_cast<long>(effect.dispatch(effGetVstVersion)));
+    std::printf("  category        %ld\n", static_cast<long>(effect.dispatch(effGetPlugCategory)));
+    std::printf("  inputs/outputs  %d / %d\n", record.numInputs, record.numOutputs);
+    std::printf("  latency         %d frames\n", record.initialDelay);
+    printFlags(record.flags);
+    std::printf("  programs        %d\n", record.numPrograms);
+    std::printf("  parameters      %d\n", record.numParams);
+    for (VstInt32 index = 0; index < record.numParams; ++index) {
+        std::printf("    %d  %-8s  value %.4f  display \"%s\"  label \"%s\"\n", index,
+                    effect.text(effGetParamName, index).c_str(),
+                    static_cast<double>(effect.getParameter(index)),
+                    effect.text(effGetParamDisplay, index).c_str(),
+                    effect.text(effGetParamLabel, index).c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <plugin.so>...\n", argv[0]);
+        return 1;
+    }
+    bool allLoaded = true;
+    for (int argument = 1; argument < argc; ++argument) {
+        try {
+            allLoaded = describe(argv[argument]) && allLoaded;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+            allLoaded = false;
+        }
+    }
+    return allLoaded ? 0 : 1;
+}

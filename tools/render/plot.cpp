@@ -1,0 +1,266 @@
+#include "tools/render/plot.h"
+
+#include "tools/render/output_file.h"
+#include "tools/render/pixel_font.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+struct Color {
+    uint8_t r, g, b;
+};
+
+constexpr Color kBackground{255, 255, 255};
+constexpr Color kPanel{246, 247, 250};
+constexpr Color kGrid{214, 218, 226};
+constexpr Color kText{40, 44, 52};
+constexpr Color kInputWave{52, 101, 164};
+constexpr Color kOutputWave{46, 139, 87};
+constexpr Color kFullScale{204, 51, 51};
+constexpr Color kCeiling{230, 140, 20};
+constexpr Color kReduction{190, 60, 120};
+
+// Layout, in pixels.
+constexpr int kWidth = 1200;
+constexpr int kLeft = 96;
+constexpr int kRight = 20;
+constexpr int kPanelHeight = 180;
+constexpr int kTitleHeight = 26;
+constexpr int kCaptionHeight = 34;
+constexpr int kAxisHeight = 30;
+constexpr int kTextScale = 2;
+constexpr int kPlotWidth = kWidth - kLeft - kRight;
+constexpr int kHeight = kCaptionHeight + 3 * (kTitleHeight + kPanelHeight) + kAxisHeight;
+
+class Image {
+public:
+    Image(int width, int height)
+        : width_(width)
+        , height_(height)
+        , rgb_(static_cast<std::size_t>(width) * height * 3) {
+        fill(0, 0, width, height, kBackground);
+    }
+
+    void set(int x, int y, Color c) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_)
+            return;
+        uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+    void fill(int x, int y, int w, int h, Color c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                set(i, j, c);
+    }
+    void vline(int x, int y0, int y1, Color c) {
+        for (int y = std::min(y0, y1); y <= std::max(y0, y1); ++y)
+            set(x, y, c);
+    }
+    void hline(int x0, int x1, int y, Color c, int dash = 0) {
+        for (int x = x0; x <= x1; ++x)
+            if (dash == 0 || (x / dash) % 2 == 0)
+                set(x, y, c);
+    }
+    void text(int x, int y, const std::string& s, Color c) {
+        for (char ch : s) {
+            if (const uint8_t* rows = glyphRows(ch))
+                for (int row = 0; row < kGlyphHeight; ++row)
+                    for (int col = 0; col < kGlyphWidth; ++col)
+                        if (rows[row] & (0x10 >> col))
+                            fill(x + col * kTextScale, y + row * kTextScale, kTextScale, kTextScale,
+                                 c);
+            x += (kGlyphWidth + 1) * kTextScale;
+        }
+    }
+    static int textWidth(const std::string& s) {
+        return static_cast<int>(s.size()) * (kGlyphWidth + 1) * kTextScale;
+    }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const uint8_t* row(int y) const { return &rgb_[static_cast<std::size_t>(y) * width_ * 3]; }
+
+private:
+    int width_, height_;
+    std::vector<uint8_t> rgb_;
+};
+
+std::string number(double value, const char* format) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The windows that column x of the plot covers.
+std::pair<std::size_t, std::size_t> columnWindows(int x, std::size_t numWindows) {
+    const std::size_t first = static_cast<std::size_t>(x) * numWindows / kPlotWidth;
+    std::size_t last = static_cast<std::size_t>(x + 1) * numWindows / kPlotWidth;
+    return {first, std::max(last, first + 1)};
+}
+
+double timeStep(double seconds) {
+    const double steps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200};
+    for (double step : steps)
+        if (seconds / step <= 12)
+            return step;
+    return 3600;
+}
+
+void drawTimeGrid(Image& image, int top, double seconds) {
+    if (seconds <= 0)
+        return;
+    const double step = timeStep(seconds);
+    for (double t = step; t < seconds; t += step)
+        image.vline(kLeft + static_cast<int>(t / seconds * kPlotWidth), top, top + kPanelHeight - 1,
+                    kGrid);
+}
+
+void drawWaveform(Image& image, int top, const std::string& title, const LevelTrace& trace,
+                  bool output, double range, double seconds, const PlotLabels& labels) {
+    image.text(kLeft, top + 6, title, kText);
+    top += kTitleHeight;
+    image.fill(kLeft, top, kPlotWidth, kPanelHeight, kPanel);
+    drawTimeGrid(image, top, seconds);
+    auto yOf = [&](double v) {
+        return top + static_cast<int>(std::lround((0.5 - 0.5 * v / range) * (kPanelHeight - 1)));
+    };
+    image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(0.0), kGrid);
+    const auto& windows = trace.windows();
+    if (!windows.empty()) {
+        const Color wave = output ? kOutputWave : kInputWave;
+        for (int x = 0; x < kPlotWidth; ++x) {
+            const auto [first, last] = columnWindows(x, windows.size());
+            float low = 0, high = 0;
+            for (std::size_t w = first; w < std::min(last, windows.size()); ++w) {
+                low = std::min(low, output ? windows[w].outputMin : windows[w].inputMin);
+                high = std::max(high, output ? windows[w].outputMax : windows[w].inputMax);
+            }
+            image.vline(kLeft + x, yOf(low), yOf(high), wave);
+        }
+    }
+    for (double level : {1.0, -1.0})
+        image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kFullScale, 6);
+    image.text(kLeft - 8 - Image::textWidth("0 DBFS"), yOf(1.0) - 7, "0 DBFS", kFullScale);
+    if (output && labels.ceilingDb && *labels.ceilingDb < 0.0) {
+        const double ceiling = std::pow(10.0, *labels.ceilingDb / 20.0);
+        for (double level : {ceiling, -ceiling})
+            image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kCeiling, 3);
+        image.text(kLeft - 8 - Image::textWidth("CEIL"), yOf(ceiling) + 4, "CEIL", kCeiling);
+    }
+}
+
+void drawReduction(Image& image, int top, const LevelTrace& trace, double seconds) {
+    const double largest = trace.largestReductionDb();
+    const double rangeDb =
+        std::min(LevelTrace::kMaxReductionDb, std::max(6.0, std::ceil(largest / 3.0) * 3.0));
+    image.text(kLeft, top + 6, "GAIN REDUCTION (LARGEST " + number(largest, "%.1f") + " DB)",
+               kText);
+    top += kTitleHeight;
+    image.fill(kLeft, top, kPlotWidth, kPanelHeight, kPanel);
+    drawTimeGrid(image, top, seconds);
+    auto yOf = [&](double db) {
+        return top + static_cast<int>(std::lround(db / rangeDb * (kPanelHeight - 1)));
+    };
+    const double gridDb = rangeDb <= 12 ? 3 : rangeDb <= 24 ? 6 : rangeDb <= 60 ? 12 : 24;
+    for (double db = 0; db <= rangeDb + 1e-9; db += gridDb) {
+        image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(db), kGrid);
+        const std::string label = db == 0 ? "0 DB" : "-" + number(db, "%.0f");
+        image.text(kLeft - 8 - Image::textWidth(label), yOf(db) - 6, label, kText);
+    }
+    const auto& windows = trace.windows();
+    if (windows.empty())
+        return;
+    for (int x = 0; x < kPlotWidth; ++x) {
+        const auto [first, last] = columnWindows(x, windows.size());
+        float reduction = 0;
+        for (std::size_t w = first; w < std::min(last, windows.size()); ++w)
+            reduction = std::max(reduction, windows[w].reductionDb);
+        if (reduction > 0.0f)
+            image.vline(kLeft + x, top, yOf(reduction), kReduction);
+    }
+}
+
+void drawTimeAxis(Image& image, int top, double seconds) {
+    if (seconds <= 0)
+        return;
+    const double step = timeStep(seconds);
+    const char* format = step < 1 ? "%.1f" : "%.0f";
+    for (double t = 0; t <= seconds + 1e-9; t += step) {
+        const int x = kLeft + static_cast<int>(t / seconds * (kPlotWidth - 1));
+        image.vline(x, top, top + 4, kText);
+        const std::string label = number(t, format);
+        image.text(x - Image::textWidth(label) / 2, top + 8, label, kText);
+    }
+    image.text(kLeft - 8 - Image::textWidth("TIME S"), top + 8, "TIME S", kText);
+}
+
+// Writes the image as an 8-bit RGB PNG; false with a reason on failure.
+bool savePng(const std::string& path, const Image& image, std::string& reason) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        reason = "cannot open the file";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    // Set after setjmp and read after a longjmp, hence volatile.
+    volatile bool ok = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
+                     static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < image.height(); ++y)
+            png_write_row(png, const_cast<png_bytep>(image.row(y)));
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        reason = "the PNG encoder failed";
+    return ok;
+}
+
+} // namespace
+
+void writePlot(OutputFile& output, const LevelTrace& trace, const PlotLabels& labels) {
+    Image image(kWidth, kHeight);
+    const double seconds =
+        static_cast<double>(trace.windows().size()) * LevelTrace::kWindowFrames / labels.sampleRate;
+    image.text(kLeft, 10, labels.caption, kText);
+    const double range = std::max({1.0, trace.inputPeak(), trace.outputPeak()}) * 1.08;
+    auto peakText = [](double peak) {
+        return peak > 0.0 ? number(20 * std::log10(peak), "%+.1f") + " DBFS"
+                          : std::string("SILENT");
+    };
+    int top = kCaptionHeight;
+    drawWaveform(image, top, "INPUT (PEAK " + peakText(trace.inputPeak()) + ")", trace, false,
+                 range, seconds, labels);
+    top += kTitleHeight + kPanelHeight;
+    drawWaveform(image, top, "OUTPUT (PEAK " + peakText(trace.outputPeak()) + ")", trace, true,
+                 range, seconds, labels);
+    top += kTitleHeight + kPanelHeight;
+    drawReduction(image, top, trace, seconds);
+    top += kTitleHeight + kPanelHeight;
+    drawTimeAxis(image, top + 2, seconds);
+
+    std::string reason;
+    if (!savePng(output.temporaryPath(), image, reason))
+        throw std::runtime_error("cannot write " + output.targetPath() + ": " + reason);
+}
+
+} // namespace render
