@@ -2,8 +2,11 @@
 //
 // Both transform N doubles in place; each iteration first restores the same input
 // (a copy of N doubles, the same for both), so the values stay bounded. FFTW's plan
-// is made once per length with FFTW_MEASURE, outside the timed loop. Compare the
-// pairs BM_Ours* / BM_Fftw at each N (items per second are samples per second).
+// is made once per length with FFTW_MEASURE, outside the timed loop. Items per
+// second are samples per second. After the usual table the program prints the CPU
+// time ratios ours / FFTW per N, from the medians when run with
+// --benchmark_repetitions, e.g. --benchmark_repetitions=5
+// --benchmark_report_aggregates_only=true.
 #include "spl/block.h"
 #include "spl/fft.h"
 
@@ -12,7 +15,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,6 +109,51 @@ BENCHMARK(BM_OursClip)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 BENCHMARK(BM_FftwR2c)->RangeMultiplier(2)->Range(kSmallest, kLargest);
 
+// The console table, then the ratios of the collected CPU times.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter()
+        : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median)
+                cpuTimes_[std::stol(run.run_name.args)][run.run_name.function_name] =
+                    run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%8s %14s %14s %14s\n", "N", "kernel/r2hc", "clip/r2hc", "kernel/r2c");
+        for (auto& [n, times] : cpuTimes_)
+            std::printf("%8ld %14.2f %14.2f %14.2f\n", n, ratio(times, "BM_OursKernel", "BM_Fftw"),
+                        ratio(times, "BM_OursClip", "BM_Fftw"),
+                        ratio(times, "BM_OursKernel", "BM_FftwR2c"));
+    }
+
+private:
+    using Times = std::map<std::string, double>;
+
+    static double ratio(const Times& times, const char* ours, const char* theirs) {
+        const auto a = times.find(ours), b = times.find(theirs);
+        return a == times.end() || b == times.end() ? 0.0 : a->second / b->second;
+    }
+
+    std::map<long, Times> cpuTimes_;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
