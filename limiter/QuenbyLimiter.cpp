@@ -35,7 +35,8 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
     : blockLength_(checkedBlockLength(blockLength))
     , previousBlock_(blockLength_, kChannels)
     , window_(2 * blockLength_, kChannels)
-    , peaks_(2 * std::size_t{blockLength_}) {
+    , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_}),
+             std::vector<uint32_t>(2 * std::size_t{blockLength_})} {
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;
@@ -84,10 +85,12 @@ void QuenbyLimiter::process(spl::Clip& block) {
                 *out++ = block.getValue(ch, p);
     }
 
+    const std::array<std::size_t, kChannels> peakCounts = scanPeaks(window);
     double minimumGain = 1.0;
     std::array<uint32_t, kChannels> lastPeaks{};
     for (uint32_t ch = 0; ch < kChannels; ++ch)
-        lastPeaks[ch] = limitChannel(window, ch, c, lastPeakPosition_[ch], minimumGain);
+        lastPeaks[ch] =
+            applyGainCurve(window, ch, peakCounts[ch], c, lastPeakPosition_[ch], minimumGain);
 
     // The hard clip bounds the outgoing half before it is handed over.
     if (hardLimit) {
@@ -114,59 +117,85 @@ void QuenbyLimiter::process(spl::Clip& block) {
     maxReduction_.store(minimumGain, std::memory_order_relaxed);
 }
 
-// Legend: s = this channel's samples in the window (stride kChannels); z, y, x = the
-// three most recent samples of the scan, x the newest; d = slope into y.
-uint32_t QuenbyLimiter::limitChannel(double* window, uint32_t channel, double ceilingGain,
-                                     uint32_t previousLastPeak, double& minimumGain) {
-    constexpr std::size_t stride = kChannels;
+// Legend: w = the interleaved window; for each channel, z, y, x are the three most
+// recent samples of the scan, x the newest, and d the slope into y.
+std::array<std::size_t, QuenbyLimiter::kChannels> QuenbyLimiter::scanPeaks(const double* w) {
+    static_assert(kChannels == 2, "the scan walks both channels of a frame together");
     const uint32_t frames = 2 * blockLength_;
-    double* const s = window + channel;
-    Peak* const peaks = peaks_.data();
+    uint32_t* const left = peaks_[0].data();
+    uint32_t* const right = peaks_[1].data();
 
-    // Peak scan, branch-free: every step writes a candidate and keeps it only when
-    // y is a strict extremum leading away from zero. The list opens with frame 0.
-    peaks[0] = {0, std::fabs(s[0])};
-    std::size_t count = 1;
-    double z = s[0];
-    double y = s[stride];
+    // Branch-free: every step writes a candidate position to each list and keeps it
+    // only when y is a strict extremum leading away from zero. Each list opens with
+    // frame 0. The two channels form independent chains in one pass over the window.
+    left[0] = 0;
+    right[0] = 0;
+    std::size_t countL = 1;
+    std::size_t countR = 1;
+    double zL = w[0];
+    double zR = w[1];
+    double yL = w[2];
+    double yR = w[3];
     for (uint32_t i = 2; i < frames; ++i) {
-        const double x = s[i * stride];
-        const double d = y - z;
-        const bool isPeak = ((x - y) * d < 0.0) & (d * y > 0.0);
-        peaks[count] = {i - 1, std::fabs(y)};
-        count += isPeak ? 1 : 0;
-        z = y;
-        y = x;
+        const double xL = w[2 * std::size_t{i}];
+        const double xR = w[2 * std::size_t{i} + 1];
+        const double dL = yL - zL;
+        const double dR = yR - zR;
+        const bool peakL = ((xL - yL) * dL < 0.0) & (dL * yL > 0.0);
+        const bool peakR = ((xR - yR) * dR < 0.0) & (dR * yR > 0.0);
+        left[countL] = i - 1;
+        right[countR] = i - 1;
+        countL += peakL ? 1 : 0;
+        countR += peakR ? 1 : 0;
+        zL = yL;
+        zR = yR;
+        yL = xL;
+        yR = xR;
     }
+    return {countL, countR};
+}
+
+// Legend: s = this channel's samples in the window (stride kChannels); a, b = the
+// positions of two successive peaks, gA, gB their target gains.
+uint32_t QuenbyLimiter::applyGainCurve(double* window, uint32_t channel, std::size_t count,
+                                       double ceilingGain, uint32_t previousLastPeak,
+                                       double& minimumGain) {
+    constexpr std::size_t stride = kChannels;
+    double* const s = window + channel;
+    const uint32_t* const peaks = peaks_[channel].data();
 
     // Drop the peaks before the previous call's last peak (its positions are N higher).
     std::size_t head = 0;
-    while (head < count && peaks[head].position + blockLength_ < previousLastPeak)
+    while (head < count && peaks[head] + blockLength_ < previousLastPeak)
         ++head;
     if (head == count)
         return 0;
 
-    // Gain curve: per segment one division, then g = gA + t * (gB - gA). g is
-    // monotonic in t, so the segment's smallest gain is at one of its ends.
+    // Gain curve: per segment one division, then g = gA + t * (gB - gA). A segment
+    // scales [a, b) and never b itself, so each peak's magnitude is read before its
+    // sample is scaled; b's gain is carried over as the next segment's gA. g is
+    // monotonic in t, so a segment's smallest gain is at one of its ends.
     double m = minimumGain;
-    for (std::size_t j = head; j + 1 < count; ++j) {
-        const Peak a = peaks[j];
-        const Peak b = peaks[j + 1];
-        const double gA = targetGain(a.magnitude, ceilingGain);
-        const double gB = targetGain(b.magnitude, ceilingGain);
-        if (gA == 1.0 && gB == 1.0)
-            continue;
-        const uint32_t span = b.position - a.position;
-        const double step = 1.0 / static_cast<double>(span);
-        const double slope = gB - gA;
-        double* out = s + std::size_t{a.position} * stride;
-        for (uint32_t k = 0; k < span; ++k) {
-            const double t = static_cast<double>(k) * step;
-            out[k * stride] *= gA + t * slope;
+    uint32_t a = peaks[head];
+    double gA = targetGain(std::fabs(s[std::size_t{a} * stride]), ceilingGain);
+    for (std::size_t j = head + 1; j < count; ++j) {
+        const uint32_t b = peaks[j];
+        const double gB = targetGain(std::fabs(s[std::size_t{b} * stride]), ceilingGain);
+        if (gA != 1.0 || gB != 1.0) {
+            const uint32_t span = b - a;
+            const double step = 1.0 / static_cast<double>(span);
+            const double slope = gB - gA;
+            double* out = s + std::size_t{a} * stride;
+            for (uint32_t k = 0; k < span; ++k) {
+                const double t = static_cast<double>(k) * step;
+                out[k * stride] *= gA + t * slope;
+            }
+            const double lastGain = gA + static_cast<double>(span - 1) * step * slope;
+            m = std::min(m, std::min(gA, lastGain));
         }
-        const double lastGain = gA + static_cast<double>(span - 1) * step * slope;
-        m = std::min(m, std::min(gA, lastGain));
+        a = b;
+        gA = gB;
     }
     minimumGain = m;
-    return peaks[count - 1].position;
+    return a;
 }

@@ -22,14 +22,15 @@
 //   the state stays inspectable; the scan does not read them.
 // - lastPeakPosition is the position of the last peak of the previous call in that
 //   call's window; peaks of the current call that lie before it (position + N <
-//   lastPeakPosition) are dropped before the curve is drawn, so each frame's gain
-//   comes from one call's curve only. The sample at the last peak of a call and
+//   lastPeakPosition) are dropped before the curve is drawn, so a frame takes its
+//   gain from one call's curve only. The sample at the last peak of a call and
 //   everything after it receive no gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
-// - Storage: the 2N-frame window, the peak list (capacity 2N, one list reused for
-//   each channel) and previousBlock are sized in the constructor; process() only
-//   indexes and copies. Hot loops run on contiguous interleaved storage.
+// - Storage: the 2N-frame window, the per-channel peak lists (2N entries each) and
+//   previousBlock are sized in the constructor; process() only indexes and copies.
+//   Hot loops run on contiguous interleaved storage; the peak scan walks both
+//   channels in one branch-free pass.
 // - Failures: a block of the wrong length or channel count raises spl's runtime
 //   error before any state of the limiter changes (the input gain may already have
 //   been applied to a block of the wrong channel count). The limiter never catches.
@@ -82,16 +83,16 @@ public:
     bool hardLimit = false; // clip the outgoing samples at +-ceiling
 
 private:
-    // One detected peak: frame index in the window and absolute sample value.
-    struct Peak {
-        uint32_t position;
-        double magnitude;
-    };
+    // Finds the peaks of both channels of the window (unchanged) and returns how many
+    // each channel's list holds.
+    std::array<std::size_t, kChannels> scanPeaks(const double* window);
 
-    // Scans, trims and applies the gain curve to one channel of the window; returns
-    // the position of the channel's last peak (0 when none is left).
-    uint32_t limitChannel(double* window, uint32_t channel, double ceilingGain,
-                          uint32_t previousLastPeak, double& minimumGain);
+    // Drops the peaks before the previous call's last one and scales one channel of
+    // the window by the gain curve through the rest; lowers minimumGain to the
+    // smallest gain applied. Returns the position of the channel's last peak (0 when
+    // none is left).
+    uint32_t applyGainCurve(double* window, uint32_t channel, std::size_t count, double ceilingGain,
+                            uint32_t previousLastPeak, double& minimumGain);
 
     const uint32_t blockLength_;
     std::array<double, kChannels> lastValue_{};
@@ -101,5 +102,8 @@ private:
     std::atomic<double> maxReduction_{1.0};
 
     spl::DefaultClip window_; // 2N frames, rebuilt in every call
-    std::vector<Peak> peaks_; // 2N entries; the used ones are [head, count)
+    // Per channel, the window positions of its peaks, strictly increasing; 2N entries
+    // each, of which a call uses [head, count). A peak's magnitude is read from the
+    // window when its segment is drawn, before the curve touches that sample.
+    std::array<std::vector<uint32_t>, kChannels> peaks_;
 };

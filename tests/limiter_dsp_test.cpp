@@ -180,27 +180,47 @@ TEST_P(LimiterFigures, LoneSampleAboveCeilingPassesTheCurveAndMeetsTheHardClip) 
     }
 }
 
-// Peaks 2.0 and 1.0 four frames apart: the gain ramps from 0.5 to 1.0 between them,
-// so 1.8 midway leaves as 1.35, above the ceiling unless the hard clip is on.
+// Short shapes in silence from frame 10 on, in each channel, and how they leave one
+// call later. Peaks 2.0 and 1.0 four frames apart: the gain ramps from 0.5 to 1.0
+// between them, so 1.8 midway leaves as 1.35, above the ceiling unless the hard clip
+// is on. A zero sample or a plateau is never a peak, so it bends no ramp.
 TEST_P(LimiterFigures, GainRampsLinearlyBetweenPeaks) {
-    for (bool hard : {false, true}) {
-        SCOPED_TRACE(hard);
-        QuenbyLimiter fresh(n);
-        fresh.hardLimit = hard;
-        DefaultClip block =
-            blockWith(n, {{0, 10, 2.0}, {0, 11, 1.9}, {0, 12, 1.8}, {0, 13, 0.9}, {0, 14, 1.0}});
-        fresh.process(block);
-        DefaultClip next(n, 2);
-        fresh.process(next);
+    struct Case {
+        const char* what;
+        bool hardLimit;
+        std::vector<double> in;
+        std::vector<double> out;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"ramp",            false, {2.0, 1.9, 1.8, 0.9, 1.0}, {1.0, 1.1875, 1.35, 0.7875, 1.0}},
+        {"ramp, hard clip", true,  {2.0, 1.9, 1.8, 0.9, 1.0}, {1.0, 1.0, 1.0, 0.7875, 1.0}},
+        {"negative ramp",   false, {-2.0, -1.9, -1.8, -0.9, -1.0},
+                                   {-1.0, -1.1875, -1.35, -0.7875, -1.0}},
+        {"zero in between", false, {2.0, 1.0, 0.0, 1.0, 0.5}, {1.0, 2.0 / 3.0, 0.0, 1.0, 0.5}},
+        {"plateau",         false, {2.0, 2.0, 1.0, 0.5, 1.0}, {2.0, 2.0, 1.0, 0.5, 1.0}},
+    };
+    // clang-format on
+    for (const Case& tc : cases) {
+        for (uint32_t channel : {0u, 1u}) {
+            SCOPED_TRACE(tc.what);
+            SCOPED_TRACE(channel);
+            QuenbyLimiter fresh(n);
+            fresh.hardLimit = tc.hardLimit;
+            DefaultClip block(n, 2);
+            for (uint32_t k = 0; k < tc.in.size(); ++k)
+                block.setValue(channel, 10 + k, tc.in[k]);
+            fresh.process(block);
+            DefaultClip next(n, 2);
+            fresh.process(next);
 
-        const std::vector<double> ramp = hard ? std::vector<double>{1.0, 1.0, 1.0, 0.7875, 1.0}
-                                              : std::vector<double>{1.0, 1.1875, 1.35, 0.7875, 1.0};
-        for (uint32_t k = 0; k < 5; ++k) {
-            EXPECT_DOUBLE_EQ(next.getValue(0, 10 + k), ramp[k]) << "frame " << 10 + k;
-            EXPECT_EQ(next.getValue(1, 10 + k), 0.0);
+            for (uint32_t p = 0; p < n; ++p) {
+                const bool inShape = p >= 10 && p < 10 + tc.out.size();
+                EXPECT_DOUBLE_EQ(next.getValue(channel, p), inShape ? tc.out[p - 10] : 0.0)
+                    << "frame " << p;
+                EXPECT_EQ(next.getValue(1 - channel, p), 0.0);
+            }
         }
-        EXPECT_EQ(next.getValue(0, 9), 0.0);
-        EXPECT_EQ(next.getValue(0, 15), 0.0);
     }
 }
 

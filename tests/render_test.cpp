@@ -275,9 +275,7 @@ TEST_F(RenderTest, LimiterBelowCeilingOnlyAppliesInputGain) {
                         worst = std::max(
                             worst, std::abs(output.getValue(c, p) - gain * input.getValue(c, p)));
                     }
-                if (outputPeak == 0.0)
-                    GTEST_SKIP()
-                        << "the plug-in renders silence: the limiter effect is not built yet";
+                EXPECT_GT(outputPeak, 0.1);
                 EXPECT_LT(worst, 1e-6);
             }
         }
