@@ -1,5 +1,7 @@
 #include "spl/proc.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,15 +22,6 @@ using Shape = BiquadEqualizer::Shape;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kSampleRateHz = 48000.0;
 constexpr double kButterworthQ = 0.70710678118654752440;
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 Samples run(spl::SampleProcessor& processor, const Samples& input) {
     Samples output;

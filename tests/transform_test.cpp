@@ -2,6 +2,8 @@
 
 #include "allocationcount.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,15 +22,6 @@ using Samples = std::vector<double>;
 
 constexpr double kPi = 3.14159265358979323846;
 const std::vector<uint32_t> kLengths = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 Samples randomSamples(uint32_t count, unsigned seed) {
     std::mt19937 generator(seed);
