@@ -159,20 +159,24 @@ public:
             throw std::runtime_error(path + ": no processReplacing");
         if (record.numInputs != 2 || record.numOutputs != 2)
             throw std::runtime_error(path + ": not a stereo effect");
+        effect_.dispatch(effOpen);
     }
 
     const std::string& name() const { return name_; }
 
     // Sets the plug-in up for a host block size, as a host does before playback.
     void prepare(int blockSize) {
-        effect_.dispatch(effMainsChanged, 0, 0);
         effect_.dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
         effect_.dispatch(effSetBlockSize, 0, blockSize);
         effect_.dispatch(effMainsChanged, 0, 1);
         effect_.dispatch(effStartProcess);
     }
 
-    void finish() { effect_.dispatch(effStopProcess); }
+    // Suspends the plug-in again, as a host does before changing its block size.
+    void finish() {
+        effect_.dispatch(effStopProcess);
+        effect_.dispatch(effMainsChanged, 0, 0);
+    }
 
     // Processes the whole signal in blocks of `blockSize` frames.
     void run(const std::vector<float>& left, const std::vector<float>& right, int blockSize) {

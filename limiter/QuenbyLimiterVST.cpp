@@ -120,7 +120,6 @@ void QuenbyLimiterVST::doComponentSetup() {
     inputBuffer.reserve(2 * kBlockLength);
     outputBuffer.reserve(2 * kBlockLength);
     block.reserve(kBlockLength);
-    ready.reserve(kBlockLength);
     setInitialDelay(static_cast<VstInt32>(kBlockLength));
 }
 
@@ -152,7 +151,6 @@ void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
         const uint32_t hostCapped = std::min(hostFrames, spl::DefaultClip::kMaxLength);
         inputBuffer.reserve(kBlockLength + hostCapped);
         outputBuffer.reserve(priming + 2 * kBlockLength + 2 * hostCapped);
-        ready.reserve(hostCapped);
         primingFrames.store(priming, std::memory_order_relaxed);
         setInitialDelay(static_cast<VstInt32>(latency));
     });
@@ -184,18 +182,18 @@ void QuenbyLimiterVST::deliverOutput(spl::Clip& output) {
     const uint32_t frames = output.getLength();
     const uint32_t available = std::min(frames, outputBuffer.getLength());
     const uint32_t missing = frames - available;
-    outputBuffer.read(ready, available);
-    outputBuffer.skip(available);
     if (available == 0)
         return;
+    // The adapter's output is a stereo DefaultClip: the frames go straight from the
+    // FIFO into its storage, behind the silent ones.
     if (auto* stored = dynamic_cast<spl::DefaultClip*>(&output);
         stored != nullptr && stored->getChannels() == kChannels) {
-        double* destination = stored->writeFrames(0, missing, available);
-        const double* source = ready.readFrames(0, 0, available);
-        std::memcpy(destination, source, sizeof(double) * kChannels * available);
-        return;
+        outputBuffer.copyFrames(stored->writeFrames(0, missing, available), available);
+    } else {
+        outputBuffer.read(ready, available);
+        for (uint32_t p = 0; p < available; ++p)
+            for (uint32_t c = 0; c < kChannels; ++c)
+                output.setValue(c, missing + p, ready.getValue(c, p));
     }
-    for (uint32_t p = 0; p < available; ++p)
-        for (uint32_t c = 0; c < kChannels; ++c)
-            output.setValue(c, missing + p, ready.getValue(c, p));
+    outputBuffer.skip(available);
 }

@@ -232,6 +232,12 @@ void DefaultClip::getChannel(ValueArray& out, uint32_t channel) const {
         out[p] = storage_[channel + std::size_t{p} * channels_];
 }
 
+double* DefaultClip::replaceInterleaved(std::size_t count) {
+    storage_.resize(count);
+    length_ = wholeFrames(count, channels_);
+    return storage_.data();
+}
+
 void DefaultClip::reserve(uint32_t frames) {
     storage_.reserve(std::size_t{frames} * channels_);
 }

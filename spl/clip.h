@@ -103,6 +103,12 @@ public:
     // shape changes up to that size allocate nothing. Contents and shape unchanged.
     void reserve(uint32_t frames);
 
+    // Gives the clip `count` interleaved samples, the shape setInterleaved gives a
+    // sequence of that size, and returns their address for the caller to fill: a
+    // load without a staging sequence. Allocates only beyond the storage's
+    // capacity; the samples hold unspecified values until written.
+    double* replaceInterleaved(std::size_t count);
+
     // Direct access for hot loops. Returns the address of sample (channel, position);
     // the following samples of that channel lie `getChannels()` elements apart. The
     // span of `count` frames from `position` is checked as getValue (261, 262) or

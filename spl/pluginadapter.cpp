@@ -233,7 +233,9 @@ void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
         outputBlock_ = std::move(output);
         preparedFrames_ = capacity;
     }
-    inputBlock_.setLength(length);
+    // The input is overwritten from the host before anyone reads it; the output
+    // starts silent, as doProcess expects.
+    inputBlock_.replaceInterleaved(std::size_t{length} * inputChannels);
     outputBlock_.setLength(length);
 }
 

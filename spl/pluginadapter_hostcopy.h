@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace spl {
 
@@ -47,13 +48,21 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     for (uint32_t c = 0; c < channels; ++c) {
         Sample* in = inputs[c];
         double* out = block.writeFrames(c, 0, frames);
+        // Copy first, noting whether anything was not finite (no branch per
+        // sample); only then, rarely, mend the samples in both places.
+        bool allFinite = true;
         for (uint32_t f = 0; f < frames; ++f) {
-            Sample x = in[f];
-            if (!std::isfinite(x)) {
-                x = 0;
-                in[f] = 0;
-            }
+            const Sample x = in[f];
+            allFinite &= std::fabs(x) <= std::numeric_limits<Sample>::max();
             out[std::size_t{f} * channels] = static_cast<double>(x);
+        }
+        if (allFinite)
+            continue;
+        for (uint32_t f = 0; f < frames; ++f) {
+            if (!std::isfinite(in[f])) {
+                in[f] = 0;
+                out[std::size_t{f} * channels] = 0.0;
+            }
         }
     }
 }

@@ -36,9 +36,21 @@ void VectorBuffer::read(Clip& destination, uint32_t length) {
     const uint32_t frames = std::min(length, frames_);
     // The clamp to the held samples guards a frame count left stale by setChannels.
     const std::size_t count = std::min(std::size_t{frames} * channels_, heldSamples_);
+    // A stored clip is loaded straight from the ring; any other clip through its
+    // setInterleaved, from the scratch area.
+    if (auto* stored = dynamic_cast<DefaultClip*>(&destination)) {
+        copyFront(stored->replaceInterleaved(count), count);
+        return;
+    }
     scratch_.resize(count);
     copyFront(scratch_.data(), count);
     destination.setInterleaved(scratch_);
+}
+
+uint32_t VectorBuffer::copyFrames(double* destination, uint32_t frames) const {
+    const uint32_t copied = std::min(frames, frames_);
+    copyFront(destination, std::min(std::size_t{copied} * channels_, heldSamples_));
+    return copied;
 }
 
 void VectorBuffer::skip(uint32_t length) {
@@ -50,9 +62,16 @@ void VectorBuffer::skip(uint32_t length) {
 void VectorBuffer::write(const Clip& source) {
     if (source.getChannels() != channels_)
         fail(kWriteChannels);
-    // A source that fails while being copied out leaves the ring untouched.
-    source.getInterleaved(scratch_);
-    append(scratch_.data(), scratch_.size());
+    // A stored clip is appended straight from its storage. Any other source is
+    // copied out to the scratch area first, so that one failing part-way leaves
+    // the ring untouched.
+    if (const auto* stored = dynamic_cast<const DefaultClip*>(&source)) {
+        const uint32_t frames = stored->getLength();
+        append(stored->readFrames(0, 0, frames), std::size_t{frames} * channels_);
+    } else {
+        source.getInterleaved(scratch_);
+        append(scratch_.data(), scratch_.size());
+    }
     recountFrames();
 }
 

@@ -71,6 +71,11 @@ public:
     // Fails (check 339) for 0 and keeps the old channel count.
     void setChannels(uint32_t channels) override;
 
+    // Copies the first min(frames, getLength()) frames, interleaved, to
+    // `destination` and answers how many it copied; the buffer is unchanged. The
+    // raw form of read() for callers that place frames inside storage of their own.
+    uint32_t copyFrames(double* destination, uint32_t frames) const;
+
     // Prepares room for holding and transferring `frames` frames at the current
     // channel count, so that no later call up to that size allocates. Call it
     // where processing cannot run (set-up, before resume); contents are unchanged.

@@ -5,3 +5,12 @@
 
 // Allocations through operator new since the program started.
 long allocationCount();
+
+// The allocations made while an instance lives.
+class AllocationCounter {
+public:
+    long count() const { return allocationCount() - start_; }
+
+private:
+    long start_ = allocationCount();
+};

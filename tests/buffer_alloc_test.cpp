@@ -2,59 +2,13 @@
 // the frame-buffer path of a processing call allocates nothing in steady state.
 #include "spl/stream.h"
 
+#include "allocationcount.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 namespace {
-
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* allocate(std::size_t size) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-
-namespace {
-
-// Allocations made while the scope lives.
-class AllocationCounter {
-public:
-    AllocationCounter() {
-        allocations.store(0);
-        counting.store(true);
-    }
-    ~AllocationCounter() { counting.store(false); }
-    long count() const { return allocations.load(); }
-};
 
 class Halve : public spl::BlockProcessor {
 public:
@@ -117,7 +71,8 @@ private:
 
 TEST(BufferAllocation, CounterSeesAllocations) {
     AllocationCounter counter;
-    delete new int(1);
+    int* volatile held = new int(1); // volatile: the allocation may not be elided
+    delete held;
     EXPECT_EQ(counter.count(), 1);
 }
 

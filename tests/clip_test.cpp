@@ -1,5 +1,7 @@
 #include "spl/clip.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,15 +19,6 @@ using spl::RangedClip;
 using spl::SampleVector;
 using spl::ValueArray;
 using spl::ZeroClip;
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // A clip with the given channel count holding the interleaved values.
 DefaultClip clipOf(uint32_t channels, const SampleVector& interleaved) {

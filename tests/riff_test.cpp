@@ -2,6 +2,8 @@
 
 #include "riff_fixture.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,15 +25,6 @@ using spl::IntegerPCM;
 using spl::RiffReader;
 using spl::RiffWaveInfo;
 using spl::RiffWriter;
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 // A clip of any channel count (the constructor admits only 1 or 2).
 DefaultClip clipOf(uint32_t frames, uint32_t channels) {

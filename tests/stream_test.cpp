@@ -1,5 +1,7 @@
 #include "spl/stream.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,15 +17,6 @@ namespace {
 using spl::DefaultClip;
 using spl::SampleVector;
 using spl::VectorBuffer;
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
 
 DefaultClip clipOf(uint32_t channels, const SampleVector& interleaved) {
     DefaultClip clip(0, channels);

@@ -202,7 +202,8 @@ void drawTimeAxis(Image& image, int top, double seconds) {
         const std::string label = number(t, format);
         image.text(x - Image::textWidth(label) / 2, top + 8, label, kText);
     }
-    image.text(kLeft - 8 - Image::textWidth("TIME S"), top + 8, "TIME S", kText);
+    // Clear of the first tick label, which is centred on the axis origin.
+    image.text(kLeft - 16 - Image::textWidth("TIME S"), top + 8, "TIME S", kText);
 }
 
 // Writes the image as an 8-bit RGB PNG; false with a reason on failure.
