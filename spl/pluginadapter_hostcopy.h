@@ -14,25 +14,59 @@
 
 #include "spl/clip.h"
 
-#include <cfloat>
 #include <cmath>
+#include <cfloat>
 #include <cstdint>
-#include <limits>
+#include <cstring>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace spl {
 
-// A sample as the host receives it: finite, representable, else 0.
+// A sample as the host receives it: finite and representable, else 0.
+//
+// The test is made on the bits: for a double with its sign cleared, the order of
+// the bit patterns is the order of the values, with infinity and NaN above every
+// finite value. Integer compares and masks keep loops over many samples
+// branch-free, so they vectorise (a floating-point compare would not, as it may
+// raise the invalid flag for NaN).
+inline double keepBelow(double value, uint64_t largestBits) noexcept {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const uint64_t keep = (bits & 0x7FFFFFFFFFFFFFFFu) <= largestBits ? ~uint64_t{0} : 0;
+    bits &= keep;
+    std::memcpy(&value, &bits, sizeof bits);
+    return value;
+}
+
 template <typename Sample>
 Sample toHostSample(double value) noexcept;
 
 template <>
 inline float toHostSample<float>(double value) noexcept {
-    // The comparison also rejects NaN; a too large double never reaches the narrowing.
-    return std::fabs(value) <= double{FLT_MAX} ? static_cast<float>(value) : 0.0f;
+    constexpr uint64_t kLargestFloatBits = 0x47EFFFFFE0000000u; // FLT_MAX as a double
+    return static_cast<float>(keepBelow(value, kLargestFloatBits));
 }
 template <>
 inline double toHostSample<double>(double value) noexcept {
-    return std::isfinite(value) ? value : 0.0;
+    constexpr uint64_t kLargestDoubleBits = 0x7FEFFFFFFFFFFFFFu; // DBL_MAX
+    return keepBelow(value, kLargestDoubleBits);
+}
+
+// 1 when the sample is NaN or infinite, else 0: the exponent bits are all set.
+// An integer test, so that loops over many samples stay branch-free and vectorise.
+inline uint32_t nonFinite(float x) noexcept {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7F800000u) == 0x7F800000u;
+}
+inline uint32_t nonFinite(double x) noexcept {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7FF0000000000000u) == 0x7FF0000000000000u;
 }
 
 // Copies `frames` frames of the host's channels 0 .. block.getChannels() - 1 into
@@ -45,26 +79,68 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     const uint32_t channels = block.getChannels();
     for (uint32_t c = 0; c < channels; ++c)
         block.writeFrames(c, 0, frames);
-    for (uint32_t c = 0; c < channels; ++c) {
-        Sample* in = inputs[c];
-        double* out = block.writeFrames(c, 0, frames);
-        // Copy first, noting whether anything was not finite (no branch per
-        // sample); only then, rarely, mend the samples in both places.
-        bool allFinite = true;
+    double* const out = block.writeFrames(0, 0, frames);
+
+    // Copy first, noting whether anything was not finite; only then, rarely, mend
+    // the samples in both places. The stereo loop handles both channels per frame.
+    uint32_t bad = 0;
+    if (channels == 2) {
+        const Sample* left = inputs[0];
+        const Sample* right = inputs[1];
         for (uint32_t f = 0; f < frames; ++f) {
-            const Sample x = in[f];
-            allFinite &= std::fabs(x) <= std::numeric_limits<Sample>::max();
-            out[std::size_t{f} * channels] = static_cast<double>(x);
+            const Sample l = left[f];
+            const Sample r = right[f];
+            bad |= nonFinite(l) | nonFinite(r);
+            out[2 * std::size_t{f}] = static_cast<double>(l);
+            out[2 * std::size_t{f} + 1] = static_cast<double>(r);
         }
-        if (allFinite)
-            continue;
-        for (uint32_t f = 0; f < frames; ++f) {
-            if (!std::isfinite(in[f])) {
-                in[f] = 0;
-                out[std::size_t{f} * channels] = 0.0;
+    } else {
+        for (uint32_t c = 0; c < channels; ++c) {
+            const Sample* in = inputs[c];
+            for (uint32_t f = 0; f < frames; ++f) {
+                bad |= nonFinite(in[f]);
+                out[std::size_t{f} * channels + c] = static_cast<double>(in[f]);
             }
         }
     }
+    if (bad == 0)
+        return;
+    for (uint32_t c = 0; c < channels; ++c) {
+        Sample* in = inputs[c];
+        for (uint32_t f = 0; f < frames; ++f) {
+            if (nonFinite(in[f])) {
+                in[f] = 0;
+                out[std::size_t{f} * channels + c] = 0.0;
+            }
+        }
+    }
+}
+
+// The float host's common case, two frames per step: returns how many frames it
+// wrote (all but an odd last one where SSE2 is there, none elsewhere). The same
+// rule as toHostSample: a sample beyond the float range, or not a number, is 0.
+inline uint32_t stereoToHostFloat(const double* in, float* left, float* right,
+                                  uint32_t frames) noexcept {
+#if defined(__SSE2__)
+    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d largest = _mm_set1_pd(double{FLT_MAX});
+    uint32_t f = 0;
+    for (; f + 2 <= frames; f += 2) {
+        __m128d first = _mm_loadu_pd(in + 2 * std::size_t{f});      // L0 R0
+        __m128d second = _mm_loadu_pd(in + 2 * std::size_t{f} + 2); // L1 R1
+        // The compare is false for NaN, so NaN becomes 0 as well.
+        first = _mm_and_pd(first, _mm_cmple_pd(_mm_and_pd(first, magnitudeMask), largest));
+        second = _mm_and_pd(second, _mm_cmple_pd(_mm_and_pd(second, magnitudeMask), largest));
+        const __m128 pairs = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
+        const __m128 split = _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 1, 2, 0)); // L0 L1 R0 R1
+        _mm_storel_pi(reinterpret_cast<__m64*>(left + f), split);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(right + f), split);
+    }
+    return f;
+#else
+    (void)in, (void)left, (void)right, (void)frames;
+    return 0;
+#endif
 }
 
 // Copies `frames` frames of the block's channels 0 .. channels - 1 to the host.
@@ -76,11 +152,23 @@ void copyToHost(const DefaultClip& block, Sample* const* outputs, uint32_t chann
     for (uint32_t c = 0; c < channels; ++c)
         block.readFrames(c, 0, frames);
     const uint32_t stride = block.getChannels();
+    const double* const in = block.readFrames(0, 0, frames);
+    if (channels == 2 && stride == 2) {
+        Sample* left = outputs[0];
+        Sample* right = outputs[1];
+        uint32_t f = 0;
+        if constexpr (std::is_same_v<Sample, float>)
+            f = stereoToHostFloat(in, left, right, frames);
+        for (; f < frames; ++f) {
+            left[f] = toHostSample<Sample>(in[2 * std::size_t{f}]);
+            right[f] = toHostSample<Sample>(in[2 * std::size_t{f} + 1]);
+        }
+        return;
+    }
     for (uint32_t c = 0; c < channels; ++c) {
-        const double* in = block.readFrames(c, 0, frames);
         Sample* out = outputs[c];
         for (uint32_t f = 0; f < frames; ++f)
-            out[f] = toHostSample<Sample>(in[std::size_t{f} * stride]);
+            out[f] = toHostSample<Sample>(in[std::size_t{f} * stride + c]);
     }
 }
 
