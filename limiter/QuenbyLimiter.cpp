@@ -162,83 +162,100 @@ void QuenbyLimiter::process(spl::Clip& block) {
     if (block.getLength() != n)
         spl::raiseError(spl::kAssertionError, kUnit, kLengthCheck);
 
-    const double gain = spl::decibelsToGain(inGain);
-    const double c = spl::decibelsToGain(ceiling);
-
-    // A stereo DefaultClip (the owner's case) is reached through its storage, with
-    // the input gain applied on the way into the window. Any other clip takes the
-    // gain in place through setValue and then must pass the join's channel check
-    // against the previous block's shape.
-    auto* stored = dynamic_cast<spl::DefaultClip*>(&block);
-    if (stored == nullptr || stored->getChannels() != kChannels) {
-        stored = nullptr;
-        const uint32_t channels = block.getChannels();
-        for (uint32_t p = 0; p < n; ++p)
-            for (uint32_t ch = 0; ch < channels; ++ch)
-                block.setValue(ch, p, block.getValue(ch, p) * gain);
-        const spl::ConcatClip joined(spl::ZeroClip(n, kChannels), block);
-        (void)joined;
+    // A stereo DefaultClip (the owner's case) is worked on in its storage.
+    if (auto* stored = dynamic_cast<spl::DefaultClip*>(&block);
+        stored != nullptr && stored->getChannels() == kChannels) {
+        const FramePieces frames{stored->writeFrames(0, 0, n), n, nullptr};
+        processFrames(frames, frames);
+        return;
     }
 
-    // Nothing below can fail.
-    writeIncoming(block, stored, stored != nullptr ? gain : 1.0);
+    // Any other clip takes the gain in place through setValue and then must pass
+    // the join's channel check against the previous block's shape.
+    const double gain = spl::decibelsToGain(inGain);
+    const uint32_t channels = block.getChannels();
+    for (uint32_t p = 0; p < n; ++p)
+        for (uint32_t ch = 0; ch < channels; ++ch)
+            block.setValue(ch, p, block.getValue(ch, p) * gain);
+    const spl::ConcatClip joined(spl::ZeroClip(n, kChannels), block);
+    (void)joined;
 
+    // Nothing below can fail.
+    double* const l = sampleAt(0, n);
+    double* const r = sampleAt(1, n);
+    for (uint32_t p = 0; p < n; ++p) {
+        l[p] = block.getValue(0, p);
+        r[p] = block.getValue(1, p);
+    }
+    const double c = spl::decibelsToGain(ceiling);
+    const double minimumGain = limitWindow(c);
+    const double* const outL = sampleAt(0, 0);
+    const double* const outR = sampleAt(1, 0);
+    for (uint32_t p = 0; p < n; ++p) {
+        block.setValue(0, p, hardLimit ? clipped(outL[p], c) : outL[p]);
+        block.setValue(1, p, hardLimit ? clipped(outR[p], c) : outR[p]);
+    }
+    finishCall(minimumGain);
+}
+
+void QuenbyLimiter::processFrames(const FramePieces& incoming, const FramePieces& outgoing) {
+    const uint32_t n = blockLength_;
+    if (incoming.firstFrames > n || outgoing.firstFrames > n ||
+        (incoming.firstFrames < n && incoming.second == nullptr) ||
+        (outgoing.firstFrames < n && outgoing.second == nullptr))
+        spl::raiseError(spl::kAssertionError, kUnit, kLengthCheck);
+
+    const double gain = spl::decibelsToGain(inGain);
+    const double c = spl::decibelsToGain(ceiling);
+    writeIncoming(incoming.first, 0, incoming.firstFrames, gain);
+    writeIncoming(incoming.second, incoming.firstFrames, n - incoming.firstFrames, gain);
+    const double minimumGain = limitWindow(c);
+    readOutgoing(outgoing.first, 0, outgoing.firstFrames, c);
+    readOutgoing(outgoing.second, outgoing.firstFrames, n - outgoing.firstFrames, c);
+    finishCall(minimumGain);
+}
+
+double QuenbyLimiter::limitWindow(double ceilingGain) {
+    const uint32_t n = blockLength_;
     double minimumGain = 1.0;
     for (uint32_t ch = 0; ch < kChannels; ++ch) {
         const std::size_t count = scanPeaks(ch, lastPeakPosition_[ch]);
-        lastPeakPosition_[ch] = applyGainCurve(ch, count, c, minimumGain);
+        lastPeakPosition_[ch] = applyGainCurve(ch, count, ceilingGain, minimumGain);
         lastValue_[ch] = *sampleAt(ch, 2 * n - 1);
         secondLastValue_[ch] = *sampleAt(ch, 2 * n - 2);
     }
+    return minimumGain;
+}
 
-    readOutgoing(block, stored, hardLimit, c);
-    frontFrame_ ^= n; // the incoming half becomes the previous block
+void QuenbyLimiter::finishCall(double minimumGain) {
+    frontFrame_ ^= blockLength_; // the incoming half becomes the previous block
     maxReduction_.store(minimumGain, std::memory_order_relaxed);
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-void QuenbyLimiter::writeIncoming(const spl::Clip& block, const spl::DefaultClip* stored,
+void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count,
                                   double gainFactor) {
-    const uint32_t n = blockLength_;
-    double* const l = sampleAt(0, n);
-    double* const r = sampleAt(1, n);
-    if (stored != nullptr) {
-        const double* const s = stored->readFrames(0, 0, n);
-        for (uint32_t p = 0; p < n; ++p) {
-            l[p] = s[2 * std::size_t{p}] * gainFactor;
-            r[p] = s[2 * std::size_t{p} + 1] * gainFactor;
-        }
-    } else {
-        for (uint32_t p = 0; p < n; ++p) {
-            l[p] = block.getValue(0, p) * gainFactor;
-            r[p] = block.getValue(1, p) * gainFactor;
-        }
+    double* const l = sampleAt(0, blockLength_ + from);
+    double* const r = sampleAt(1, blockLength_ + from);
+    for (uint32_t p = 0; p < count; ++p) {
+        l[p] = s[2 * std::size_t{p}] * gainFactor;
+        r[p] = s[2 * std::size_t{p} + 1] * gainFactor;
     }
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-void QuenbyLimiter::readOutgoing(spl::Clip& block, spl::DefaultClip* stored, bool clip,
-                                 double ceilingGain) {
-    const uint32_t n = blockLength_;
-    const double* const l = sampleAt(0, 0);
-    const double* const r = sampleAt(1, 0);
-    if (stored != nullptr) {
-        double* const s = stored->writeFrames(0, 0, n);
-        if (clip) {
-            for (uint32_t p = 0; p < n; ++p) {
-                s[2 * std::size_t{p}] = clipped(l[p], ceilingGain);
-                s[2 * std::size_t{p} + 1] = clipped(r[p], ceilingGain);
-            }
-        } else {
-            for (uint32_t p = 0; p < n; ++p) {
-                s[2 * std::size_t{p}] = l[p];
-                s[2 * std::size_t{p} + 1] = r[p];
-            }
+void QuenbyLimiter::readOutgoing(double* s, uint32_t from, uint32_t count, double ceilingGain) {
+    const double* const l = sampleAt(0, from);
+    const double* const r = sampleAt(1, from);
+    if (hardLimit) {
+        for (uint32_t p = 0; p < count; ++p) {
+            s[2 * std::size_t{p}] = clipped(l[p], ceilingGain);
+            s[2 * std::size_t{p} + 1] = clipped(r[p], ceilingGain);
         }
     } else {
-        for (uint32_t p = 0; p < n; ++p) {
-            block.setValue(0, p, clip ? clipped(l[p], ceilingGain) : l[p]);
-            block.setValue(1, p, clip ? clipped(r[p], ceilingGain) : r[p]);
+        for (uint32_t p = 0; p < count; ++p) {
+            s[2 * std::size_t{p}] = l[p];
+            s[2 * std::size_t{p} + 1] = r[p];
         }
     }
 }

@@ -77,6 +77,22 @@ public:
     // after the input gain was applied to it, with the limiter's state unchanged.
     void process(spl::Clip& block) override;
 
+    // Interleaved stereo frames in at most two contiguous pieces, as they lie in a
+    // ring buffer: `firstFrames` frames at `first`, the rest of the block at
+    // `second`.
+    struct FramePieces {
+        double* first = nullptr;
+        uint32_t firstFrames = 0;
+        double* second = nullptr;
+    };
+
+    // Audio thread. process() on frames in storage of the owner's own (its FIFOs),
+    // saving the copies through a clip: reads the N incoming frames from
+    // `incoming` and writes the N outgoing ones to `outgoing`; the two may be the
+    // same memory. Pieces that cannot hold N frames raise the length check (72)
+    // before anything changes.
+    void processFrames(const FramePieces& incoming, const FramePieces& outgoing);
+
     // Any thread. Smallest gain the curve applied in the most recent call.
     double getMaxReduction() const { return maxReduction_.load(std::memory_order_relaxed); }
 
@@ -107,11 +123,17 @@ private:
         return planes_[channel].data() + kGuardSamples + ((frontFrame_ + position) & ringMask_);
     }
 
-    // Writes the block's samples, times gainFactor, into the window's second half.
-    void writeIncoming(const spl::Clip& block, const spl::DefaultClip* stored, double gainFactor);
-    // Writes the window's first half into the block, clipped at +-ceilingGain if
-    // clip is set.
-    void readOutgoing(spl::Clip& block, spl::DefaultClip* stored, bool clip, double ceilingGain);
+    // Writes `count` interleaved frames, times gainFactor, into the window's
+    // second half from its frame `from` on.
+    void writeIncoming(const double* samples, uint32_t from, uint32_t count, double gainFactor);
+    // Writes `count` frames of the window's first half from its frame `from` on as
+    // interleaved samples, clipped at +-ceilingGain when hardLimit is set.
+    void readOutgoing(double* samples, uint32_t from, uint32_t count, double ceilingGain);
+    // Scans both channels of the window and applies their gain curves; records
+    // the detector state; answers the smallest gain applied.
+    double limitWindow(double ceilingGain);
+    // Makes the incoming half the previous block and publishes the reduction.
+    void finishCall(double minimumGain);
 
     // Lists the positions of one channel's peaks that can survive against the
     // previous call's last peak; returns how many.

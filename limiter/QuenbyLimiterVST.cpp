@@ -119,7 +119,6 @@ void QuenbyLimiterVST::doComponentSetup() {
     // first larger block make more.
     inputBuffer.reserve(2 * kBlockLength);
     outputBuffer.reserve(2 * kBlockLength);
-    block.reserve(kBlockLength);
     setInitialDelay(static_cast<VstInt32>(kBlockLength));
 }
 
@@ -168,12 +167,17 @@ void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
             outputBuffer.write(spl::ZeroClip(priming, kChannels));
     }
 
+    // Each whole block waiting in the input FIFO goes through the limiter. The
+    // limiter reads it where it lies in the FIFO and writes the processed block
+    // straight into the room appended to the output FIFO: the same as reading it
+    // into a clip, processing that and writing it on, without the two copies.
     inputBuffer.write(input);
     while (inputBuffer.getLength() >= kBlockLength) {
-        inputBuffer.read(block, kBlockLength);
+        const auto incoming = inputBuffer.front(kBlockLength);
+        const auto outgoing = outputBuffer.append(kBlockLength);
+        limiter->processFrames({incoming.first, incoming.firstFrames, incoming.second},
+                               {outgoing.first, outgoing.firstFrames, outgoing.second});
         inputBuffer.skip(kBlockLength);
-        limiter->process(block);
-        outputBuffer.write(block);
     }
     deliverOutput(output);
 }

@@ -75,7 +75,6 @@ private:
     spl::VectorBuffer outputBuffer;
     std::unique_ptr<QuenbyLimiter> limiter;
 
-    spl::DefaultClip block{0, 2}; // one limiter block on its way through
     spl::DefaultClip ready{0, 2}; // staging for an output that is not a stereo DefaultClip
 
     // Silence owed to the output FIFO at the first processing call (control thread

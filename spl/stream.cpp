@@ -47,6 +47,32 @@ void VectorBuffer::read(Clip& destination, uint32_t length) {
     destination.setInterleaved(scratch_);
 }
 
+VectorBuffer::Pieces VectorBuffer::front(uint32_t frames) {
+    const std::size_t count = std::min(std::size_t{frames} * channels_, heldSamples_);
+    return piecesAt(head_, count);
+}
+
+VectorBuffer::Pieces VectorBuffer::append(uint32_t frames) {
+    const std::size_t count = std::size_t{frames} * channels_;
+    ensureCapacity(heldSamples_ + count);
+    const Pieces pieces =
+        piecesAt((head_ + heldSamples_) % std::max<std::size_t>(ring_.size(), 1), count);
+    heldSamples_ += count;
+    recountFrames();
+    return pieces;
+}
+
+VectorBuffer::Pieces VectorBuffer::piecesAt(std::size_t start, std::size_t count) {
+    Pieces pieces;
+    if (count == 0)
+        return pieces;
+    const std::size_t first = std::min(count, ring_.size() - start);
+    pieces.first = ring_.data() + start;
+    pieces.firstFrames = static_cast<uint32_t>(first / channels_);
+    pieces.second = ring_.data();
+    return pieces;
+}
+
 uint32_t VectorBuffer::copyFrames(double* destination, uint32_t frames) const {
     const uint32_t copied = std::min(frames, frames_);
     copyFront(destination, std::min(std::size_t{copied} * channels_, heldSamples_));

@@ -71,6 +71,22 @@ public:
     // Fails (check 339) for 0 and keeps the old channel count.
     void setChannels(uint32_t channels) override;
 
+    // Where a run of frames lies in the ring: at most two contiguous pieces of
+    // interleaved samples, `firstFrames` frames at `first`, the rest at `second`.
+    struct Pieces {
+        double* first = nullptr;
+        uint32_t firstFrames = 0;
+        double* second = nullptr;
+    };
+
+    // The first `frames` frames where they lie, for a caller that works on them in
+    // place before skip(); `frames` must not exceed getLength(). Valid until the
+    // next write, append or reserve.
+    Pieces front(uint32_t frames);
+    // Appends `frames` frames that the caller then writes through the pieces
+    // returned (their values are unspecified until then); grows like write().
+    Pieces append(uint32_t frames);
+
     // Copies the first min(frames, getLength()) frames, interleaved, to
     // `destination` and answers how many it copied; the buffer is unchanged. The
     // raw form of read() for callers that place frames inside storage of their own.
@@ -83,6 +99,7 @@ public:
 
 private:
     void ensureCapacity(std::size_t samples);
+    Pieces piecesAt(std::size_t start, std::size_t count);
     void append(const double* samples, std::size_t count);
     void copyFront(double* out, std::size_t count) const;
     void dropFront(std::size_t count);
