@@ -178,22 +178,28 @@ public:
         effect_.dispatch(effMainsChanged, 0, 0);
     }
 
-    // Processes the whole signal in blocks of `blockSize` frames.
-    void run(const std::vector<float>& left, const std::vector<float>& right, int blockSize) {
-        const auto frames = static_cast<int>(left.size());
+    // Processes the whole signal in blocks of `blockSize` frames, handing the
+    // plug-in its input where it lies in this contender's own copy of the signal,
+    // so that only processReplacing is timed.
+    void run(int blockSize) {
+        const auto frames = static_cast<int>(inLeft_.size());
         outLeft_.resize(static_cast<std::size_t>(blockSize));
         outRight_.resize(static_cast<std::size_t>(blockSize));
-        inLeft_.resize(static_cast<std::size_t>(blockSize));
-        inRight_.resize(static_cast<std::size_t>(blockSize));
         for (int start = 0; start + blockSize <= frames; start += blockSize) {
-            // Hosts hand a plug-in fresh input buffers each time; the plug-in may
-            // write into them (ours replaces non-finite samples there).
-            std::copy_n(left.data() + start, blockSize, inLeft_.data());
-            std::copy_n(right.data() + start, blockSize, inRight_.data());
-            float* inputs[2] = {inLeft_.data(), inRight_.data()};
+            float* inputs[2] = {inLeft_.data() + start, inRight_.data() + start};
             float* outputs[2] = {outLeft_.data(), outRight_.data()};
             effect_.processReplacing(inputs, outputs, blockSize);
         }
+    }
+
+    // Hosts hand a plug-in fresh input each time and a plug-in may write into it
+    // (ours replaces non-finite samples there): outside the timing, the copy is
+    // brought back to the signal.
+    void restoreInput(const std::vector<float>& left, const std::vector<float>& right) {
+        if (inLeft_ != left)
+            inLeft_ = left;
+        if (inRight_ != right)
+            inRight_ = right;
     }
 
 private:
@@ -236,22 +242,26 @@ int main(int argc, char** argv) {
             std::vector<long> allocations(contenders.size(), 0);
             for (auto& contender : contenders) {
                 contender->prepare(blockSize);
-                contender->run(left, right, blockSize); // warm-up: caches, lazy set-up
+                contender->restoreInput(left, right);
+                contender->run(blockSize); // warm-up: caches, lazy set-up
+                contender->restoreInput(left, right);
             }
             for (std::size_t c = 0; c < contenders.size(); ++c) {
                 gAllocations = 0;
                 gCounting = true;
-                contenders[c]->run(left, right, blockSize);
+                contenders[c]->run(blockSize);
                 gCounting = false;
                 allocations[c] = gAllocations.load();
+                contenders[c]->restoreInput(left, right);
             }
             const auto processedFrames =
                 static_cast<double>(frames / static_cast<uint32_t>(blockSize) * blockSize);
             for (int round = 0; round < options.rounds; ++round) {
                 for (std::size_t c = 0; c < contenders.size(); ++c) {
                     const auto start = std::chrono::steady_clock::now();
-                    contenders[c]->run(left, right, blockSize);
+                    contenders[c]->run(blockSize);
                     const auto stop = std::chrono::steady_clock::now();
+                    contenders[c]->restoreInput(left, right);
                     const double ns =
                         std::chrono::duration<double, std::nano>(stop - start).count();
                     nsPerFrame[c].push_back(ns / processedFrames);
