@@ -9,6 +9,12 @@
 #if defined(__SSE2__) && !defined(QUENBY_SCALAR_PEAK_SCAN)
 #include <emmintrin.h>
 #define QUENBY_SSE2_PEAK_SCAN 1
+// Processors with AVX2 scan four samples with one vector per operand; which
+// scan runs is decided per call from the processor's feature bits.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(QUENBY_NO_AVX2_PEAK_SCAN)
+#include <immintrin.h>
+#define QUENBY_AVX2_PEAK_SCAN 1
+#endif
 #endif
 
 namespace {
@@ -124,8 +130,40 @@ std::size_t scanSse2(const double* x, uint32_t count, uint32_t position, uint32_
 }
 #endif
 
+#if defined(QUENBY_AVX2_PEAK_SCAN)
+// The same scan with four samples per vector (same legend as scanScalar); the
+// ordered, quiet compares give false for NaN, as the scalar comparisons do.
+__attribute__((target("avx2"))) std::size_t
+scanAvx2(const double* x, uint32_t count, uint32_t position, uint32_t* out, std::size_t found) {
+    uint32_t j = 0;
+    __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
+    const __m128i four = _mm_set1_epi32(4);
+    const __m256d zero = _mm256_setzero_pd();
+    for (; j + 4 <= count; j += 4) {
+        const __m256d xv = _mm256_loadu_pd(x + j);
+        const __m256d y = _mm256_loadu_pd(x + j - 1);
+        const __m256d d = _mm256_sub_pd(y, _mm256_loadu_pd(x + j - 2));
+        const __m256d turns =
+            _mm256_cmp_pd(_mm256_mul_pd(_mm256_sub_pd(xv, y), d), zero, _CMP_LT_OQ);
+        const __m256d away = _mm256_cmp_pd(_mm256_mul_pd(d, y), zero, _CMP_GT_OQ);
+        const int peaks = _mm256_movemask_pd(_mm256_and_pd(turns, away));
+        const __m128i indices =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.indices[peaks]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + found),
+                         _mm_add_epi32(candidates, indices));
+        found += kPackTable.counts[peaks];
+        candidates = _mm_add_epi32(candidates, four);
+    }
+    return scanScalar(x + j, count - j, position + j, out, found);
+}
+#endif
+
 std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t* out,
                     std::size_t found) {
+#if defined(QUENBY_AVX2_PEAK_SCAN)
+    if (__builtin_cpu_supports("avx2"))
+        return scanAvx2(x, count, position, out, found);
+#endif
 #if defined(QUENBY_SSE2_PEAK_SCAN)
     return scanSse2(x, count, position, out, found);
 #else
@@ -153,6 +191,10 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
     , ringMask_(2 * blockLength_ - 1)
     , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite),
              std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)} {
+#if defined(QUENBY_AVX2_PEAK_SCAN)
+    // Reads the processor's features now, not on the audio thread's first call.
+    __builtin_cpu_init();
+#endif
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;
