@@ -175,7 +175,7 @@ std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t
 // slope, starting at k = first. k is converted from an integer for every sample
 // rather than carried as a sum of doubles, so the samples do not wait on one another
 // and the loop vectorises; positions are below 2^21 and fit an int32_t.
-void applyRamp(double* s, uint32_t count, uint32_t first, double gA, double step, double slope) {
+__attribute__((target_clones("avx2", "default"))) void applyRamp(double* s, uint32_t count, uint32_t first, double gA, double step, double slope) {
     const auto k0 = static_cast<int32_t>(first);
     const auto end = static_cast<int32_t>(count);
     for (int32_t j = 0; j < end; ++j)
@@ -275,7 +275,7 @@ void QuenbyLimiter::finishCall(double minimumGain) {
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count,
+__attribute__((target_clones("avx2", "default"))) void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count,
                                   double gainFactor) {
     double* const l = sampleAt(0, blockLength_ + from);
     double* const r = sampleAt(1, blockLength_ + from);
@@ -286,7 +286,7 @@ void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-void QuenbyLimiter::readOutgoing(double* s, uint32_t from, uint32_t count, double ceilingGain) {
+__attribute__((target_clones("avx2", "default"))) void QuenbyLimiter::readOutgoing(double* s, uint32_t from, uint32_t count, double ceilingGain) {
     const double* const l = sampleAt(0, from);
     const double* const r = sampleAt(1, from);
     if (hardLimit) {
