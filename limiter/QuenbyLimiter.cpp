@@ -10,7 +10,8 @@
 #include <emmintrin.h>
 #define QUENBY_SSE2_PEAK_SCAN 1
 // Processors with AVX2 scan four samples with one vector per operand; which
-// scan runs is decided per call from the processor's feature bits.
+// scan runs is decided per call from the processor's feature bits (which the
+// runtime reads when the library loads).
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(QUENBY_NO_AVX2_PEAK_SCAN)
 #include <immintrin.h>
 #define QUENBY_AVX2_PEAK_SCAN 1
@@ -191,10 +192,6 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
     , ringMask_(2 * blockLength_ - 1)
     , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite),
              std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)} {
-#if defined(QUENBY_AVX2_PEAK_SCAN)
-    // Reads the processor's features now, not on the audio thread's first call.
-    __builtin_cpu_init();
-#endif
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;

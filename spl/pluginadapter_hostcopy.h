@@ -15,14 +15,8 @@
 #include "spl/clip.h"
 
 #include <cmath>
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace spl {
 
@@ -69,6 +63,19 @@ inline uint32_t nonFinite(double x) noexcept {
     return (bits & 0x7FF0000000000000u) == 0x7FF0000000000000u;
 }
 
+// The stereo cases, the ones hosts use, both channels per frame in one loop.
+// They are vectorised, twice as wide on processors with AVX2 (chosen at load).
+// Interleaves two host channels into `out`; answers 1 when any sample was not
+// finite (the samples are copied as they are).
+uint32_t interleaveStereo(const float* left, const float* right, double* out,
+                          uint32_t frames) noexcept;
+uint32_t interleaveStereo(const double* left, const double* right, double* out,
+                          uint32_t frames) noexcept;
+// Splits interleaved stereo samples into two host channels, each sample as
+// toHostSample gives it.
+void splitStereo(const double* in, float* left, float* right, uint32_t frames) noexcept;
+void splitStereo(const double* in, double* left, double* right, uint32_t frames) noexcept;
+
 // Copies `frames` frames of the host's channels 0 .. block.getChannels() - 1 into
 // the block (which must hold at least `frames` frames); non-finite input samples
 // become 0.0 in both places.
@@ -85,15 +92,7 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     // the samples in both places. The stereo loop handles both channels per frame.
     uint32_t bad = 0;
     if (channels == 2) {
-        const Sample* left = inputs[0];
-        const Sample* right = inputs[1];
-        for (uint32_t f = 0; f < frames; ++f) {
-            const Sample l = left[f];
-            const Sample r = right[f];
-            bad |= nonFinite(l) | nonFinite(r);
-            out[2 * std::size_t{f}] = static_cast<double>(l);
-            out[2 * std::size_t{f} + 1] = static_cast<double>(r);
-        }
+        bad = interleaveStereo(inputs[0], inputs[1], out, frames);
     } else {
         for (uint32_t c = 0; c < channels; ++c) {
             const Sample* in = inputs[c];
@@ -116,33 +115,6 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     }
 }
 
-// The float host's common case, two frames per step: returns how many frames it
-// wrote (all but an odd last one where SSE2 is there, none elsewhere). The same
-// rule as toHostSample: a sample beyond the float range, or not a number, is 0.
-inline uint32_t stereoToHostFloat(const double* in, float* left, float* right,
-                                  uint32_t frames) noexcept {
-#if defined(__SSE2__)
-    const __m128d magnitudeMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d largest = _mm_set1_pd(double{FLT_MAX});
-    uint32_t f = 0;
-    for (; f + 2 <= frames; f += 2) {
-        __m128d first = _mm_loadu_pd(in + 2 * std::size_t{f});      // L0 R0
-        __m128d second = _mm_loadu_pd(in + 2 * std::size_t{f} + 2); // L1 R1
-        // The compare is false for NaN, so NaN becomes 0 as well.
-        first = _mm_and_pd(first, _mm_cmple_pd(_mm_and_pd(first, magnitudeMask), largest));
-        second = _mm_and_pd(second, _mm_cmple_pd(_mm_and_pd(second, magnitudeMask), largest));
-        const __m128 pairs = _mm_movelh_ps(_mm_cvtpd_ps(first), _mm_cvtpd_ps(second));
-        const __m128 split = _mm_shuffle_ps(pairs, pairs, _MM_SHUFFLE(3, 1, 2, 0)); // L0 L1 R0 R1
-        _mm_storel_pi(reinterpret_cast<__m64*>(left + f), split);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(right + f), split);
-    }
-    return f;
-#else
-    (void)in, (void)left, (void)right, (void)frames;
-    return 0;
-#endif
-}
-
 // Copies `frames` frames of the block's channels 0 .. channels - 1 to the host.
 template <typename Sample>
 void copyToHost(const DefaultClip& block, Sample* const* outputs, uint32_t channels,
@@ -154,15 +126,7 @@ void copyToHost(const DefaultClip& block, Sample* const* outputs, uint32_t chann
     const uint32_t stride = block.getChannels();
     const double* const in = block.readFrames(0, 0, frames);
     if (channels == 2 && stride == 2) {
-        Sample* left = outputs[0];
-        Sample* right = outputs[1];
-        uint32_t f = 0;
-        if constexpr (std::is_same_v<Sample, float>)
-            f = stereoToHostFloat(in, left, right, frames);
-        for (; f < frames; ++f) {
-            left[f] = toHostSample<Sample>(in[2 * std::size_t{f}]);
-            right[f] = toHostSample<Sample>(in[2 * std::size_t{f} + 1]);
-        }
+        splitStereo(in, outputs[0], outputs[1], frames);
         return;
     }
     for (uint32_t c = 0; c < channels; ++c) {
