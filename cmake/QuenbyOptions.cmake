@@ -12,4 +12,8 @@ if(QUENBY_SANITIZE)
     target_compile_options(quenby_options INTERFACE
         -fsanitize=${QUENBY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(quenby_options INTERFACE -fsanitize=${QUENBY_SANITIZE})
+    if(QUENBY_SANITIZE MATCHES "thread")
+        # Indirect functions are resolved before ThreadSanitizer's runtime starts.
+        target_compile_definitions(quenby_options INTERFACE QUENBY_NO_CPU_DISPATCH)
+    endif()
 endif()

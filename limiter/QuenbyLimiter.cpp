@@ -1,5 +1,6 @@
 #include "limiter/QuenbyLimiter.h"
 
+#include "spl/cpudispatch.h"
 #include "spl/error.h"
 #include "spl/util.h"
 
@@ -12,7 +13,7 @@
 // Processors with AVX2 scan four samples with one vector per operand; which
 // scan runs is decided per call from the processor's feature bits (which the
 // runtime reads when the library loads).
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(QUENBY_NO_AVX2_PEAK_SCAN)
+#if defined(QUENBY_CPU_DISPATCH) && !defined(QUENBY_NO_AVX2_PEAK_SCAN)
 #include <immintrin.h>
 #define QUENBY_AVX2_PEAK_SCAN 1
 #endif
@@ -107,6 +108,15 @@ constexpr PackTable makePackTable() {
 }
 constexpr PackTable kPackTable = makePackTable();
 
+// Stores the candidate positions of four consecutive samples packed by their peak
+// mask at out[found] (all four written, the peaks first) and answers the new count.
+inline std::size_t storePeaks(int peaks, __m128i candidates, uint32_t* out, std::size_t found) {
+    const __m128i indices =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.indices[peaks]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + found), _mm_add_epi32(candidates, indices));
+    return found + kPackTable.counts[peaks];
+}
+
 // The same scan, four samples per step: the four candidate positions are packed by
 // their peak mask and stored at once, and `found` advances by the number of peaks,
 // so `out` needs room for kScanOverwrite entries past those kept.
@@ -120,11 +130,7 @@ std::size_t scanSse2(const double* x, uint32_t count, uint32_t position, uint32_
         const __m128d x1 = _mm_loadu_pd(x + j + 2);
         const int peaks = peakMask(x0, _mm_loadu_pd(x + j - 1), _mm_loadu_pd(x + j - 2)) |
                           peakMask(x1, _mm_loadu_pd(x + j + 1), x0) << 2;
-        const __m128i indices =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.indices[peaks]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + found),
-                         _mm_add_epi32(candidates, indices));
-        found += kPackTable.counts[peaks];
+        found = storePeaks(peaks, candidates, out, found);
         candidates = _mm_add_epi32(candidates, four);
     }
     return scanScalar(x + j, count - j, position + j, out, found);
@@ -134,8 +140,8 @@ std::size_t scanSse2(const double* x, uint32_t count, uint32_t position, uint32_
 #if defined(QUENBY_AVX2_PEAK_SCAN)
 // The same scan with four samples per vector (same legend as scanScalar); the
 // ordered, quiet compares give false for NaN, as the scalar comparisons do.
-__attribute__((target("avx2"))) std::size_t
-scanAvx2(const double* x, uint32_t count, uint32_t position, uint32_t* out, std::size_t found) {
+QUENBY_AVX2_ONLY std::size_t scanAvx2(const double* x, uint32_t count, uint32_t position,
+                                      uint32_t* out, std::size_t found) {
     uint32_t j = 0;
     __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
     const __m128i four = _mm_set1_epi32(4);
@@ -148,11 +154,7 @@ scanAvx2(const double* x, uint32_t count, uint32_t position, uint32_t* out, std:
             _mm256_cmp_pd(_mm256_mul_pd(_mm256_sub_pd(xv, y), d), zero, _CMP_LT_OQ);
         const __m256d away = _mm256_cmp_pd(_mm256_mul_pd(d, y), zero, _CMP_GT_OQ);
         const int peaks = _mm256_movemask_pd(_mm256_and_pd(turns, away));
-        const __m128i indices =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(kPackTable.indices[peaks]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + found),
-                         _mm_add_epi32(candidates, indices));
-        found += kPackTable.counts[peaks];
+        found = storePeaks(peaks, candidates, out, found);
         candidates = _mm_add_epi32(candidates, four);
     }
     return scanScalar(x + j, count - j, position + j, out, found);
@@ -162,7 +164,7 @@ scanAvx2(const double* x, uint32_t count, uint32_t position, uint32_t* out, std:
 std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t* out,
                     std::size_t found) {
 #if defined(QUENBY_AVX2_PEAK_SCAN)
-    if (__builtin_cpu_supports("avx2"))
+    if (quenbyCpuHasAvx2())
         return scanAvx2(x, count, position, out, found);
 #endif
 #if defined(QUENBY_SSE2_PEAK_SCAN)
@@ -176,7 +178,8 @@ std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t
 // slope, starting at k = first. k is converted from an integer for every sample
 // rather than carried as a sum of doubles, so the samples do not wait on one another
 // and the loop vectorises; positions are below 2^21 and fit an int32_t.
-__attribute__((target_clones("avx2", "default"))) void applyRamp(double* s, uint32_t count, uint32_t first, double gA, double step, double slope) {
+QUENBY_WITH_AVX2_BUILD void applyRamp(double* s, uint32_t count, uint32_t first, double gA,
+                                      double step, double slope) {
     const auto k0 = static_cast<int32_t>(first);
     const auto end = static_cast<int32_t>(count);
     for (int32_t j = 0; j < end; ++j)
@@ -272,8 +275,8 @@ void QuenbyLimiter::finishCall(double minimumGain) {
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-__attribute__((target_clones("avx2", "default"))) void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count,
-                                  double gainFactor) {
+QUENBY_WITH_AVX2_BUILD void QuenbyLimiter::writeIncoming(const double* s, uint32_t from,
+                                                         uint32_t count, double gainFactor) {
     double* const l = sampleAt(0, blockLength_ + from);
     double* const r = sampleAt(1, blockLength_ + from);
     for (uint32_t p = 0; p < count; ++p) {
@@ -283,7 +286,8 @@ __attribute__((target_clones("avx2", "default"))) void QuenbyLimiter::writeIncom
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
-__attribute__((target_clones("avx2", "default"))) void QuenbyLimiter::readOutgoing(double* s, uint32_t from, uint32_t count, double ceilingGain) {
+QUENBY_WITH_AVX2_BUILD void QuenbyLimiter::readOutgoing(double* s, uint32_t from, uint32_t count,
+                                                        double ceilingGain) {
     const double* const l = sampleAt(0, from);
     const double* const r = sampleAt(1, from);
     if (hardLimit) {

@@ -161,7 +161,9 @@ void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
     limiter->ceiling = getPluginParameter(kCeiling)->getCurrentValue();
     limiter->hardLimit = getPluginParameter(kHardLimit)->getCurrentValue() >= 0.5;
 
-    if (!processingStarted.exchange(true, std::memory_order_relaxed)) {
+    if (!processingStarted.load(std::memory_order_relaxed)) {
+        // The audio thread is the only writer: a plain store, no read-modify-write.
+        processingStarted.store(true, std::memory_order_relaxed);
         const uint32_t priming = primingFrames.load(std::memory_order_relaxed);
         if (priming > 0)
             outputBuffer.write(spl::ZeroClip(priming, kChannels));

@@ -149,38 +149,35 @@ float AbstractAudioEffect::getParameter(VstInt32 index) {
 
 void AbstractAudioEffect::getParameterLabel(VstInt32 index, char* label) {
     ADAPTER_GUARDED([&] {
-        if (label == nullptr)
-            return;
-        const PluginParameter* parameter = hostParameter(index);
-        if (parameter == nullptr)
-            std::strcpy(label, kUndefined);
-        else
-            copyParameterText(parameter->label, label);
+        answerParameterText(index, label,
+                            [](const PluginParameter& p) -> const std::string& { return p.label; });
     });
 }
 
 void AbstractAudioEffect::getParameterDisplay(VstInt32 index, char* text) {
     ADAPTER_GUARDED([&] {
-        if (text == nullptr)
-            return;
-        const PluginParameter* parameter = hostParameter(index);
-        if (parameter == nullptr)
-            std::strcpy(text, kUndefined);
-        else
-            copyParameterText(parameter->getDisplayText(), text);
+        answerParameterText(index, text, [](const PluginParameter& p) -> const std::string& {
+            return p.getDisplayText();
+        });
     });
 }
 
 void AbstractAudioEffect::getParameterName(VstInt32 index, char* text) {
     ADAPTER_GUARDED([&] {
-        if (text == nullptr)
-            return;
-        const PluginParameter* parameter = hostParameter(index);
-        if (parameter == nullptr)
-            std::strcpy(text, kUndefined);
-        else
-            copyParameterText(parameter->name, text);
+        answerParameterText(index, text,
+                            [](const PluginParameter& p) -> const std::string& { return p.name; });
     });
+}
+
+template <typename TextOf>
+void AbstractAudioEffect::answerParameterText(VstInt32 index, char* buffer, TextOf textOf) const {
+    if (buffer == nullptr)
+        return;
+    const PluginParameter* parameter = hostParameter(index);
+    if (parameter == nullptr)
+        std::strcpy(buffer, kUndefined);
+    else
+        copyParameterText(textOf(*parameter), buffer);
 }
 
 // ---- Identity -------------------------------------------------------------------------

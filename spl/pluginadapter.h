@@ -109,6 +109,10 @@ protected:
 private:
     template <typename Sample>
     void processHostBlock(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
+    // Writes the text `textOf` gives for the parameter into the host's buffer, or
+    // "undef" for an invalid index or empty slot; nothing for a null buffer.
+    template <typename TextOf>
+    void answerParameterText(VstInt32 index, char* buffer, TextOf textOf) const;
     // The parameter a host operation may use: null for an invalid index or empty slot.
     PluginParameter* hostParameter(VstInt32 index) const;
 

@@ -1,5 +1,7 @@
 #include "spl/pluginadapter_hostcopy.h"
 
+#include "spl/cpudispatch.h"
+
 #include <cfloat>
 
 #if defined(__SSE2__)
@@ -7,15 +9,7 @@
 #endif
 
 // The plain loops below are written for the compiler's vectoriser: no branch, no
-// call, one frame per iteration. Where GCC builds for x86-64, each also gets an
-// AVX2 build that the loader picks on processors that have it.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-#define QUENBY_WITH_AVX2_BUILD __attribute__((target_clones("avx2", "default")))
-#define QUENBY_AVX2_ONLY __attribute__((target("avx2")))
-#define QUENBY_HAS_AVX2_DISPATCH 1
-#else
-#define QUENBY_WITH_AVX2_BUILD
-#endif
+// call, one frame per iteration.
 
 namespace spl {
 
@@ -43,7 +37,7 @@ void split(const double* in, Sample* left, Sample* right, uint32_t frames) noexc
     }
 }
 
-#if defined(QUENBY_HAS_AVX2_DISPATCH)
+#if defined(QUENBY_CPU_DISPATCH)
 // With AVX2 the bit test of toHostSample becomes a vector compare of 64-bit lanes.
 QUENBY_AVX2_ONLY void splitToFloatAvx2(const double* in, float* left, float* right,
                                        uint32_t frames) noexcept {
@@ -86,8 +80,8 @@ QUENBY_WITH_AVX2_BUILD uint32_t interleaveStereo(const double* left, const doubl
 }
 
 void splitStereo(const double* in, float* left, float* right, uint32_t frames) noexcept {
-#if defined(QUENBY_HAS_AVX2_DISPATCH)
-    if (__builtin_cpu_supports("avx2")) {
+#if defined(QUENBY_CPU_DISPATCH)
+    if (quenbyCpuHasAvx2()) {
         splitToFloatAvx2(in, left, right, frames);
         return;
     }

@@ -1,5 +1,6 @@
 #include "spl/clip.h"
 
+#include "clipsamples.h"
 #include "errormessage.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,6 @@ using spl::RangedClip;
 using spl::SampleVector;
 using spl::ValueArray;
 using spl::ZeroClip;
-
-// A clip with the given channel count holding the interleaved values.
-DefaultClip clipOf(uint32_t channels, const SampleVector& interleaved) {
-    DefaultClip clip(0, channels);
-    clip.setInterleaved(interleaved);
-    return clip;
-}
-
-SampleVector samplesOf(const spl::Clip& clip) {
-    SampleVector out;
-    clip.getInterleaved(out);
-    return out;
-}
 
 SampleVector toVector(const ValueArray& values) {
     return SampleVector(std::begin(values), std::end(values));

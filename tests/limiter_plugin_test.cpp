@@ -8,6 +8,8 @@
 #include "tools/hostkit/hostkit.h"
 #include "tools/testsignal/musiclike.h"
 
+#include "builds.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,21 +28,6 @@ namespace {
 using hostkit::Effect;
 using hostkit::Host;
 using hostkit::PluginLibrary;
-
-struct Build {
-    const char* label;
-    const char* path;
-    uint32_t blockLength;
-};
-
-const Build kBuilds[] = {
-    {"Standard", QUENBY_LIMITER_PATH, 4096},
-    {"LowLatency", QUENBY_LIMITER_LL_PATH, 512},
-};
-
-void PrintTo(const Build& build, std::ostream* out) {
-    *out << build.label;
-}
 
 // Normalised values that select exact entries of the parameter lists.
 constexpr float kInGain10Db = 0.5f;       // entry 100 of 0..20 dB
@@ -104,7 +91,7 @@ public:
         return effect;
     }
 
-    uint32_t blockLength() const { return GetParam().blockLength; }
+    uint32_t blockLength() const { return static_cast<uint32_t>(GetParam().blockLengthFrames); }
 
 protected:
     PluginLibrary library{GetParam().path};
@@ -159,7 +146,7 @@ std::vector<uint32_t> randomBlockSizes(uint32_t seed) {
 
 template <typename Sample>
 void expectStreamRegroupedFaithfully(LimiterPlugin& test, const Build& build) {
-    const uint32_t n = build.blockLength;
+    const uint32_t n = static_cast<uint32_t>(build.blockLengthFrames);
     const auto input = Stereo<Sample>::fromInterleaved(material(12 * 4096 + 123));
     auto referenceEffect = test.instantiate();
     const Stereo<Sample> reference = render(*referenceEffect, input, {n});

@@ -3,6 +3,8 @@
 // record, exactly as a host does. Every case runs for both builds.
 #include "tools/hostkit/hostkit.h"
 
+#include "builds.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,23 +20,6 @@ namespace {
 using hostkit::Effect;
 using hostkit::Host;
 using hostkit::PluginLibrary;
-
-struct Build {
-    const char* label;
-    const char* path;
-    const char* effectName;
-    const char* uniqueId;
-    VstInt32 blockLengthFrames;
-};
-
-const Build kBuilds[] = {
-    {"Standard", QUENBY_LIMITER_PATH, "Quenby Limiter", "Zr4k", 4096},
-    {"LowLatency", QUENBY_LIMITER_LL_PATH, "Quenby Limiter LL", "Zr4m", 512},
-};
-
-void PrintTo(const Build& build, std::ostream* out) {
-    *out << build.label;
-}
 
 class PluginContract : public testing::TestWithParam<Build> {
 protected:

@@ -1,5 +1,6 @@
 #include "spl/stream.h"
 
+#include "clipsamples.h"
 #include "errormessage.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,6 @@ namespace {
 using spl::DefaultClip;
 using spl::SampleVector;
 using spl::VectorBuffer;
-
-DefaultClip clipOf(uint32_t channels, const SampleVector& interleaved) {
-    DefaultClip clip(0, channels);
-    clip.setInterleaved(interleaved);
-    return clip;
-}
-
-SampleVector samplesOf(const spl::Clip& clip) {
-    SampleVector out;
-    clip.getInterleaved(out);
-    return out;
-}
 
 // 1, 2, 3, ... as `frames` frames of `channels` channels, starting at `first`.
 SampleVector ramp(uint32_t frames, uint32_t channels, double first = 1.0) {
