@@ -5,6 +5,8 @@
 #include "spl/util.h"
 #include "tools/testsignal/musiclike.h"
 
+#include "errormessage.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,15 +35,6 @@ std::vector<double> music(uint32_t frames, uint32_t seed) {
     std::fill(signal.begin() + silence, signal.begin() + silence + 2 * std::size_t{frames / 10},
               0.0);
     return signal;
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
 }
 
 // A stereo block of n frames holding interleaved samples from `source` at `frame`.
@@ -393,6 +386,45 @@ TEST(QuenbyLimiterRobustness, AnyWritableClipIsProcessedLikeADefaultClip) {
         ASSERT_EQ(twin.getMaxReduction(), limiter.getMaxReduction());
     }
     EXPECT_LT(limiter.getMaxReduction(), 1.0);
+}
+
+// Blocks handed over in two pieces, split anywhere (as a ring buffer splits them),
+// give exactly what the same blocks give in one clip; pieces too short for a block
+// fail before anything changes.
+TEST(QuenbyLimiterFrames, PiecesSplitAnywhereGiveTheSameResultAsAClip) {
+    const uint32_t n = 512;
+    const std::vector<double> signal = music(8 * n, 9);
+    QuenbyLimiter limiter(n);
+    QuenbyLimiter twin(n);
+    for (QuenbyLimiter* l : {&limiter, &twin}) {
+        l->inGain = 6.0;
+        l->ceiling = -3.0;
+    }
+    const uint32_t splits[] = {0, 1, 100, n / 2, n - 1, n, 7, 333};
+    for (uint32_t call = 0; call < 8; ++call) {
+        const uint32_t split = splits[call];
+        DefaultClip stored = blockFrom(signal, call * n, n);
+        std::vector<double> in(stored.readFrames(0, 0, n), stored.readFrames(0, 0, n) + 2 * n);
+        // The pieces in reverse order in memory, as after a wrap: second, then first.
+        std::vector<double> ring(2 * n);
+        std::copy(in.begin(), in.begin() + 2 * split, ring.begin() + 2 * (n - split));
+        std::copy(in.begin() + 2 * split, in.end(), ring.begin());
+        std::vector<double> out(2 * n, -1.0);
+        const QuenbyLimiter::FramePieces incoming{ring.data() + 2 * (n - split), split,
+                                                  ring.data()};
+        const uint32_t outSplit = n - split;
+        const QuenbyLimiter::FramePieces outgoing{out.data(), outSplit, out.data() + 2 * outSplit};
+        limiter.processFrames(incoming, outgoing);
+        twin.process(stored);
+        ASSERT_EQ(out, std::vector<double>(stored.readFrames(0, 0, n),
+                                           stored.readFrames(0, 0, n) + 2 * n))
+            << "split " << split;
+    }
+    const QuenbyLimiter::FramePieces tooShort{nullptr, n - 1, nullptr};
+    const double before = limiter.getMaxReduction();
+    EXPECT_EQ(messageOf([&] { limiter.processFrames(tooShort, tooShort); }),
+              "assertion error (at QuenbyLimiterVST, 72) ");
+    EXPECT_EQ(limiter.getMaxReduction(), before);
 }
 
 // Regression: a NaN at the window's first frame used to become the opening peak's

@@ -190,6 +190,32 @@ TEST(VectorBuffer, BehavesLikeAQueueThroughWrapAndGrowth) {
     }
 }
 
+// Frames worked on in place: front() shows the held frames where they lie and
+// append() gives room for new ones, each as up to two pieces of the ring.
+TEST(VectorBuffer, PiecesShowFramesWhereTheyLieAcrossTheWrap) {
+    VectorBuffer buffer;
+    buffer.setChannels(2);
+    buffer.reserve(4);
+    fill(buffer, 2, ramp(3, 2)); // frames 1..3 at ring frames 0..2
+    buffer.skip(2);              // frame 3 left, at ring frame 2
+
+    const VectorBuffer::Pieces room = buffer.append(3); // ring frames 3, then 0 and 1
+    ASSERT_EQ(room.firstFrames, 1u);
+    const SampleVector more = ramp(3, 2, 7.0);
+    std::copy(more.begin(), more.begin() + 2, room.first);
+    std::copy(more.begin() + 2, more.end(), room.second);
+    EXPECT_EQ(buffer.getLength(), 4u);
+
+    const VectorBuffer::Pieces held = buffer.front(4);
+    EXPECT_EQ(held.firstFrames, 2u);
+    EXPECT_EQ(SampleVector(held.first, held.first + 4), (SampleVector{5, 6, 7, 8}));
+    EXPECT_EQ(SampleVector(held.second, held.second + 4), (SampleVector{9, 10, 11, 12}));
+
+    DefaultClip clip(0, 2);
+    buffer.read(clip, 10);
+    EXPECT_EQ(samplesOf(clip), (SampleVector{5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
 TEST(VectorBuffer, ReserveKeepsContent) {
     VectorBuffer buffer;
     fill(buffer, 2, ramp(3, 2));
