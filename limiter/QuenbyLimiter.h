@@ -38,9 +38,10 @@
 //   gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
-// - process() allocates nothing: the planes and the per-channel peak lists are
-//   sized in the constructor. A stereo DefaultClip (the owner's case) is read and
-//   written through its storage; any other clip goes through getValue/setValue.
+// - process() and processFrames() allocate nothing: the planes and the per-channel
+//   peak lists are sized in the constructor. A stereo DefaultClip is read and
+//   written through its storage; any other clip goes through getValue/setValue;
+//   processFrames() takes the frames where the owner keeps them (its FIFOs).
 // - Failures: a block of the wrong length or channel count raises spl's runtime
 //   error before any state of the limiter changes (the input gain may already have
 //   been applied to a block of the wrong channel count). The limiter never catches.
