@@ -135,11 +135,8 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-// Hosts look for VSTPluginMain first and fall back to the older name main.
 hostkit::PluginLibrary::EntryPoint entryPointOf(const hostkit::PluginLibrary& library) {
-    if (auto entry = library.entryPoint("VSTPluginMain"))
-        return entry;
-    if (auto entry = library.entryPoint("main"))
+    if (auto entry = library.hostEntryPoint())
         return entry;
     throw std::runtime_error(library.path() + ": no VST 2.4 entry point");
 }

@@ -24,6 +24,12 @@ PluginLibrary::EntryPoint PluginLibrary::entryPoint(const char* name) const {
     return reinterpret_cast<EntryPoint>(dlsym(handle, name));
 }
 
+PluginLibrary::EntryPoint PluginLibrary::hostEntryPoint() const {
+    if (EntryPoint entry = entryPoint("VSTPluginMain"))
+        return entry;
+    return entryPoint("main");
+}
+
 namespace {
 Host* activeHost = nullptr;
 std::mutex activeHostMutex;

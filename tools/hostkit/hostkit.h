@@ -25,6 +25,8 @@ public:
 
     // The exported function of that name, or null.
     EntryPoint entryPoint(const char* name = "VSTPluginMain") const;
+    // The entry point a host calls: VSTPluginMain, else the older name main, else null.
+    EntryPoint hostEntryPoint() const;
     const std::string& path() const { return libraryPath; }
 
 private:

@@ -32,9 +32,10 @@ void printFlags(VstInt32 flags) {
 
 bool describe(const char* path) {
     hostkit::PluginLibrary library(path);
+    const bool hasVstPluginMain = library.entryPoint("VSTPluginMain") != nullptr;
     const bool hasMain = library.entryPoint("main") != nullptr;
     hostkit::Host host;
-    hostkit::Effect effect(host.instantiate(library.entryPoint()));
+    hostkit::Effect effect(host.instantiate(library.hostEntryPoint()));
     if (!effect.valid()) {
         std::fprintf(stderr, "%s: the entry point returned no effect\n", path);
         return false;
@@ -44,7 +45,8 @@ bool describe(const char* path) {
     const AEffect& record = *effect.aeffect();
 
     std::printf("%s\n", path);
-    std::printf("  entry points    VSTPluginMain%s\n", hasMain ? ", main" : "");
+    std::printf("  entry points    %s%s%s\n", hasVstPluginMain ? "VSTPluginMain" : "",
+                hasVstPluginMain && hasMain ? ", " : "", hasMain ? "main" : "");
     std::printf("  effect name     %s\n", effect.text(effGetEffectName).c_str());
     std::printf("  vendor          %s\n", effect.text(effGetVendorString).c_str());
     std::printf("  product         %s\n", effect.text(effGetProductString).c_str());

@@ -216,9 +216,7 @@ RenderSummary renderFile(const Options& options) {
     // The plug-in: a VST 2.4 effect with one or two inputs and outputs.
     const std::string pluginPath = resolvePluginPath(options);
     hostkit::PluginLibrary library(pluginPath);
-    hostkit::PluginLibrary::EntryPoint entry = library.entryPoint("VSTPluginMain");
-    if (entry == nullptr)
-        entry = library.entryPoint("main");
+    const hostkit::PluginLibrary::EntryPoint entry = library.hostEntryPoint();
     if (entry == nullptr)
         fail(pluginPath + " is not a VST 2.4 plug-in (it exports no VSTPluginMain or main)");
     hostkit::Host host;
