@@ -156,6 +156,37 @@ void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
 }
 
 void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
+    startCall();
+    inputBuffer.write(input);
+    processWaitingBlocks();
+    deliverOutput(output);
+}
+
+// The same call without the adapter's clips: the host's input is converted
+// straight into room appended to the input FIFO, and the output straight from
+// the output FIFO into the host's buffers.
+void QuenbyLimiterVST::processHostFrames(const spl::HostFrames& host) {
+    if (host.getInputChannels() != kChannels || host.getOutputChannels() != kChannels) {
+        AbstractAudioEffect::processHostFrames(host);
+        return;
+    }
+    startCall();
+    const uint32_t frames = host.getLength();
+    const auto room = inputBuffer.append(frames);
+    host.readInput(0, room.firstFrames, room.first);
+    host.readInput(room.firstFrames, frames - room.firstFrames, room.second);
+    processWaitingBlocks();
+
+    const uint32_t available = std::min(frames, outputBuffer.getLength());
+    const uint32_t missing = frames - available;
+    const auto ready = outputBuffer.front(available);
+    host.writeSilence(0, missing);
+    host.writeOutput(missing, ready.firstFrames, ready.first);
+    host.writeOutput(missing + ready.firstFrames, available - ready.firstFrames, ready.second);
+    outputBuffer.skip(available);
+}
+
+void QuenbyLimiterVST::startCall() {
     spl::traceStep("QuenbyLimiterVST::doProcess()", kUnit, kDoProcessSite);
     limiter->inGain = getPluginParameter(kInGain)->getCurrentValue();
     limiter->ceiling = getPluginParameter(kCeiling)->getCurrentValue();
@@ -168,12 +199,13 @@ void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
         if (priming > 0)
             outputBuffer.write(spl::ZeroClip(priming, kChannels));
     }
+}
 
-    // Each whole block waiting in the input FIFO goes through the limiter. The
-    // limiter reads it where it lies in the FIFO and writes the processed block
-    // straight into the room appended to the output FIFO: the same as reading it
-    // into a clip, processing that and writing it on, without the two copies.
-    inputBuffer.write(input);
+// Each whole block waiting in the input FIFO goes through the limiter. The limiter
+// reads it where it lies in the FIFO and writes the processed block straight into
+// the room appended to the output FIFO: the same as reading it into a clip,
+// processing that and writing it on, without the two copies.
+void QuenbyLimiterVST::processWaitingBlocks() {
     while (inputBuffer.getLength() >= kBlockLength) {
         const auto incoming = inputBuffer.front(kBlockLength);
         const auto outgoing = outputBuffer.append(kBlockLength);
@@ -181,7 +213,6 @@ void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
                                {outgoing.first, outgoing.firstFrames, outgoing.second});
         inputBuffer.skip(kBlockLength);
     }
-    deliverOutput(output);
 }
 
 void QuenbyLimiterVST::deliverOutput(spl::Clip& output) {

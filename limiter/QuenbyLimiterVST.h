@@ -58,8 +58,11 @@ public:
     // effect of block length `blockLength` whose output FIFO is primed for them.
     static uint32_t latencyFor(uint32_t hostBlockFrames, uint32_t blockLength);
 
-    // Audio thread.
+    // Audio thread. Both run the same call: settings from the parameters, the
+    // host's frames into the input FIFO, every whole block through the limiter,
+    // the ready frames out (processHostFrames without the adapter's clips).
     void doProcess(spl::Clip& input, spl::Clip& output) override;
+    void processHostFrames(const spl::HostFrames& host) override;
     // Construction.
     void doParameterSetup() override;
     void doComponentSetup() override;
@@ -67,6 +70,11 @@ public:
     void doComponentCleanup() override;
 
 private:
+    // Reads the settings and, in the first call, primes the output FIFO.
+    void startCall();
+    // Takes every whole block from the input FIFO through the limiter into the
+    // output FIFO.
+    void processWaitingBlocks();
     // Writes the processed frames that are ready, up to the output's length, at the
     // end of the output; the frames before them stay silent.
     void deliverOutput(spl::Clip& output);

@@ -94,13 +94,17 @@ void Clip::getChannel(ValueArray& out, uint32_t channel) const {
 DefaultClip::DefaultClip(uint32_t length, uint32_t channels)
     : channels_(0)
     , length_(0) {
+    checkShape(length, channels);
+    resizeZeroed(length, channels);
+}
+
+void DefaultClip::checkShape(uint32_t length, uint32_t channels) {
     if (channels < 1)
         fail(kConstructNoChannel);
     if (channels > 2)
         fail(kConstructTooManyChannels);
     if (length > kMaxLength)
         fail(kConstructTooLong);
-    resizeZeroed(length, channels);
 }
 
 DefaultClip::DefaultClip(DefaultClip&& other) noexcept

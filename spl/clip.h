@@ -72,6 +72,9 @@ public:
     static constexpr uint32_t kMaxLength = 1u << 20;
 
     DefaultClip(uint32_t length, uint32_t channels);
+    // Raises what the constructor raises for a shape it refuses; for callers that
+    // take a shape without building a clip of it.
+    static void checkShape(uint32_t length, uint32_t channels);
     DefaultClip(const DefaultClip&) = delete;
     DefaultClip& operator=(const DefaultClip&) = delete;
     // A moved-from clip keeps its channel count and has 0 frames.

@@ -3,7 +3,6 @@
 #include "platform/fpu.h"
 #include "spl/error.h"
 #include "spl/guard.h"
-#include "spl/pluginadapter_hostcopy.h"
 #include "spl/trace.h"
 
 #include <algorithm>
@@ -237,14 +236,16 @@ void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
 }
 
 template <typename Sample>
-void AbstractAudioEffect::processHostBlock(Sample** inputs, Sample** outputs,
-                                           VstInt32 sampleFrames) {
+void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
+                                          VstInt32 sampleFrames) {
     const platform::ScopedDenormalFlush flushDenormals;
     const uint32_t frames = sampleFrames > 0 ? static_cast<uint32_t>(sampleFrames) : 0;
     ADAPTER_GUARDED([&] {
-        prepareBlocks(static_cast<VstInt32>(frames));
-        const uint32_t inputChannels = inputBlock_.getChannels();
+        // A negative count in the record becomes a channel count the check refuses.
+        const auto inputChannels = static_cast<uint32_t>(cEffect.numInputs);
         const auto outputChannels = static_cast<uint32_t>(cEffect.numOutputs);
+        DefaultClip::checkShape(frames, inputChannels);
+        DefaultClip::checkShape(frames, outputChannels);
         if (frames > 0) {
             // A host that hands no buffer for a channel gets nothing processed.
             if (inputs == nullptr || outputs == nullptr)
@@ -256,19 +257,29 @@ void AbstractAudioEffect::processHostBlock(Sample** inputs, Sample** outputs,
                 if (outputs[c] == nullptr)
                     return;
         }
-        copyFromHost(inputs, inputBlock_, frames);
-        doProcess(inputBlock_, outputBlock_);
-        copyToHost(outputBlock_, outputs, outputChannels, frames);
+        processHostFrames(HostFrames(inputs, outputs, inputChannels, outputChannels, frames));
     });
 }
 
+void AbstractAudioEffect::processHostFrames(const HostFrames& host) {
+    const uint32_t frames = host.getLength();
+    prepareBlocks(static_cast<VstInt32>(frames));
+    host.readInput(0, frames, inputBlock_.writeFrames(0, 0, frames));
+    doProcess(inputBlock_, outputBlock_);
+    // doProcess may have reshaped the output clip: every channel the host gets must
+    // still hold the whole block before any sample reaches the host.
+    for (uint32_t c = 0; c < host.getOutputChannels(); ++c)
+        outputBlock_.readFrames(c, 0, frames);
+    host.writeOutput(0, frames, outputBlock_.readFrames(0, 0, frames), outputBlock_.getChannels());
+}
+
 void AbstractAudioEffect::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    processHostBlock(inputs, outputs, sampleFrames);
+    processHostCall(inputs, outputs, sampleFrames);
 }
 
 void AbstractAudioEffect::processDoubleReplacing(double** inputs, double** outputs,
                                                  VstInt32 sampleFrames) {
-    processHostBlock(inputs, outputs, sampleFrames);
+    processHostCall(inputs, outputs, sampleFrames);
 }
 
 } // namespace spl

@@ -17,7 +17,8 @@
 // - Processing storage is prepared ahead: the input and output clips keep their
 //   storage between calls and grow only in prepareBlocks, when a larger block than
 //   ever before arrives (or is declared with setBlockSize). In steady state a
-//   processing call allocates nothing, takes no lock and writes no event.
+//   processing call allocates nothing, takes no lock and writes no event. An
+//   effect that overrides processHostFrames bypasses the clips (they stay empty).
 // - Host audio is finite inside: non-finite input samples become 0.0 (also in the
 //   host's buffer), non-finite output samples reach the host as 0.0.
 //
@@ -29,6 +30,7 @@
 #include "host/audioeffectx.h"
 #include "spl/clip.h"
 #include "spl/effectproperty.h"
+#include "spl/hostframes.h"
 #include "spl/pluginparameter.h"
 
 #include <cstdint>
@@ -77,6 +79,13 @@ public:
     // Audio thread: `input` holds the host block, `output` has as many frames and
     // is all 0.0; the effect must write `output`.
     virtual void doProcess(Clip& input, Clip& output) = 0;
+    // Audio thread: one host processing call, once its frame count and buffers
+    // have passed the adapter's checks. This default fills the input clip from the
+    // host, calls doProcess and hands the output clip to the host. An effect that
+    // keeps its audio in storage of its own (FIFOs) may move the frames between
+    // that storage and the host directly instead, saving the two clip copies; the
+    // host must then receive what doProcess would have given it.
+    virtual void processHostFrames(const HostFrames& host);
     // Construction: create one PluginParameter per index (setPluginParameter).
     virtual void doParameterSetup() = 0;
     // Construction: create the processing components and set the latency.
@@ -108,7 +117,7 @@ protected:
 
 private:
     template <typename Sample>
-    void processHostBlock(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
+    void processHostCall(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
     // Writes the text `textOf` gives for the parameter into the host's buffer, or
     // "undef" for an invalid index or empty slot; nothing for a null buffer.
     template <typename TextOf>

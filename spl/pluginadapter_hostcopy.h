@@ -1,18 +1,15 @@
-// Copying between the host's channel buffers and the adapter's clips, for both
-// host precisions (float and double).
+// Copying between the host's channel buffers and interleaved double-precision
+// frames, for both host precisions (float and double).
 //
-// The host hands one buffer per channel; clips are interleaved, so channel c of
-// a clip is read and written at a stride of the clip's channel count. Samples that
+// The host hands one buffer per channel; clips and frame buffers are interleaved,
+// so channel c is read and written at a stride of their channel count. Samples that
 // are not finite (NaN, +-infinity) are replaced by 0.0: on the way in also in the
 // host's own input buffer, on the way out in what the host receives, including a
 // finite double that is too large for a float.
 //
-// Both directions check the clip spans first (the checks and numbers of
-// DefaultClip::readFrames / writeFrames) and then copy, so a failed check leaves
-// every host buffer as it was. Hot loops: no allocation, no virtual call.
+// Callers check their ranges first, so that a failed check leaves every host
+// buffer as it was. Hot loops: no allocation, no virtual call.
 #pragma once
-
-#include "spl/clip.h"
 
 #include <cmath>
 #include <cstdint>
@@ -76,26 +73,22 @@ uint32_t interleaveStereo(const double* left, const double* right, double* out,
 void splitStereo(const double* in, float* left, float* right, uint32_t frames) noexcept;
 void splitStereo(const double* in, double* left, double* right, uint32_t frames) noexcept;
 
-// Copies `frames` frames of the host's channels 0 .. block.getChannels() - 1 into
-// the block (which must hold at least `frames` frames); non-finite input samples
-// become 0.0 in both places.
+// Copies `frames` frames, from frame `from` on, of the host's channels
+// 0 .. channels - 1 into `out`, interleaved at `channels` samples per frame;
+// non-finite input samples become 0.0 in both places.
 template <typename Sample>
-void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
+void readFromHost(Sample* const* inputs, uint32_t channels, uint32_t from, uint32_t frames,
+                  double* out) noexcept {
     if (frames == 0)
         return;
-    const uint32_t channels = block.getChannels();
-    for (uint32_t c = 0; c < channels; ++c)
-        block.writeFrames(c, 0, frames);
-    double* const out = block.writeFrames(0, 0, frames);
-
     // Copy first, noting whether anything was not finite; only then, rarely, mend
     // the samples in both places. The stereo loop handles both channels per frame.
     uint32_t bad = 0;
     if (channels == 2) {
-        bad = interleaveStereo(inputs[0], inputs[1], out, frames);
+        bad = interleaveStereo(inputs[0] + from, inputs[1] + from, out, frames);
     } else {
         for (uint32_t c = 0; c < channels; ++c) {
-            const Sample* in = inputs[c];
+            const Sample* in = inputs[c] + from;
             for (uint32_t f = 0; f < frames; ++f) {
                 bad |= nonFinite(in[f]);
                 out[std::size_t{f} * channels + c] = static_cast<double>(in[f]);
@@ -105,7 +98,7 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     if (bad == 0)
         return;
     for (uint32_t c = 0; c < channels; ++c) {
-        Sample* in = inputs[c];
+        Sample* in = inputs[c] + from;
         for (uint32_t f = 0; f < frames; ++f) {
             if (nonFinite(in[f])) {
                 in[f] = 0;
@@ -115,22 +108,20 @@ void copyFromHost(Sample* const* inputs, DefaultClip& block, uint32_t frames) {
     }
 }
 
-// Copies `frames` frames of the block's channels 0 .. channels - 1 to the host.
+// Writes `frames` frames of `in` (interleaved at `stride` samples per frame) to
+// the host's channels 0 .. channels - 1 from frame `from` on, each sample as
+// toHostSample gives it. stride >= channels.
 template <typename Sample>
-void copyToHost(const DefaultClip& block, Sample* const* outputs, uint32_t channels,
-                uint32_t frames) {
+void writeToHost(const double* in, uint32_t stride, Sample* const* outputs, uint32_t channels,
+                 uint32_t from, uint32_t frames) noexcept {
     if (frames == 0)
         return;
-    for (uint32_t c = 0; c < channels; ++c)
-        block.readFrames(c, 0, frames);
-    const uint32_t stride = block.getChannels();
-    const double* const in = block.readFrames(0, 0, frames);
     if (channels == 2 && stride == 2) {
-        splitStereo(in, outputs[0], outputs[1], frames);
+        splitStereo(in, outputs[0] + from, outputs[1] + from, frames);
         return;
     }
     for (uint32_t c = 0; c < channels; ++c) {
-        Sample* out = outputs[c];
+        Sample* out = outputs[c] + from;
         for (uint32_t f = 0; f < frames; ++f)
             out[f] = toHostSample<Sample>(in[std::size_t{f} * stride + c]);
     }

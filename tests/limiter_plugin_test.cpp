@@ -51,10 +51,11 @@ struct Stereo {
 };
 
 // Drives one effect instance through a sequence of host block sizes (repeated
-// until the signal is used up; the last call may be shorter).
+// until the signal is used up; the last call may be shorter). In place, the host
+// hands its output buffers as the input buffers too, as many hosts do.
 template <typename Sample>
 Stereo<Sample> render(const Effect& effect, const Stereo<Sample>& input,
-                      const std::vector<uint32_t>& blockSizes) {
+                      const std::vector<uint32_t>& blockSizes, bool inPlace = false) {
     Stereo<Sample> output;
     output.left.resize(input.frames());
     output.right.resize(input.frames());
@@ -66,8 +67,14 @@ Stereo<Sample> render(const Effect& effect, const Stereo<Sample>& input,
         // Hosts hand over their own buffers; the effect may rewrite bad input there.
         inLeft.assign(input.left.begin() + start, input.left.begin() + start + frames);
         inRight.assign(input.right.begin() + start, input.right.begin() + start + frames);
-        Sample* inputs[] = {inLeft.data(), inRight.data()};
         Sample* outputs[] = {output.left.data() + start, output.right.data() + start};
+        Sample* inputs[] = {inLeft.data(), inRight.data()};
+        if (inPlace) {
+            std::copy(inLeft.begin(), inLeft.end(), outputs[0]);
+            std::copy(inRight.begin(), inRight.end(), outputs[1]);
+            inputs[0] = outputs[0];
+            inputs[1] = outputs[1];
+        }
         if constexpr (std::is_same_v<Sample, float>)
             effect.processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
         else
@@ -162,6 +169,13 @@ void expectStreamRegroupedFaithfully(LimiterPlugin& test, const Build& build) {
         EXPECT_LT(silence, n) << "silence inserted in all";
         ASSERT_EQ(output.left, expected.left);
         ASSERT_EQ(output.right, expected.right);
+        if (&sequence == &sequences.back()) {
+            SCOPED_TRACE("in place");
+            auto inPlaceEffect = test.instantiate();
+            const Stereo<Sample> inPlace = render(*inPlaceEffect, input, sequence, true);
+            ASSERT_EQ(inPlace.left, expected.left);
+            ASSERT_EQ(inPlace.right, expected.right);
+        }
     }
 }
 

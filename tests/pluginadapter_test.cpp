@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -387,6 +388,55 @@ TYPED_TEST(PluginAdapterAudio, NonFiniteOutputReachesTheHostAsZero) {
         EXPECT_EQ(host.out[0][1], expected) << bad;
         EXPECT_EQ(host.out[1][3], Sample(0.5));
         EXPECT_EQ(host.out[0][0], Sample(0)); // the zeroed output block
+    }
+}
+
+// The direct exchange moves exactly the frames asked for and refuses ranges
+// beyond the block before touching anything.
+TYPED_TEST(PluginAdapterAudio, HostFramesMoveExactlyTheRangesAskedFor) {
+    using Sample = TypeParam;
+    HostBlock<Sample> host(6);
+    host.in[0][3] = static_cast<Sample>(kNaN);
+    Sample* inputs[] = {host.in[0].data(), host.in[1].data()};
+    Sample* outputs[] = {host.out[0].data(), host.out[1].data()};
+    const spl::HostFrames frames(inputs, outputs, 2, 2, 6);
+
+    std::vector<double> read(6, 9.0);
+    frames.readInput(2, 2, read.data());
+    EXPECT_EQ(read, (std::vector<double>{0.25, -0.5, 0.0, -0.5, 9.0, 9.0}));
+    EXPECT_EQ(host.in[0][3], Sample(0));
+
+    const double written[] = {0.125, kInf, -0.75, 1e300};
+    frames.writeOutput(1, 2, written);
+    frames.writeSilence(4, 1);
+    const Sample u = HostBlock<Sample>::kUntouched;
+    const Sample large = std::is_same_v<Sample, double> ? Sample(1e300) : Sample(0);
+    EXPECT_EQ(host.out[0], (std::vector<Sample>{u, Sample(0.125), Sample(-0.75), u, 0, u}));
+    EXPECT_EQ(host.out[1], (std::vector<Sample>{u, Sample(0), large, u, 0, u}));
+
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    } refused[] = {
+        {"input past the end", [&] { frames.readInput(5, 2, read.data()); },
+         "assertion error (at pluginadapter, 132) "},
+        {"output past the end", [&] { frames.writeOutput(0, 7, written); },
+         "assertion error (at pluginadapter, 142) "},
+        {"silence after the end", [&] { frames.writeSilence(7, 0); },
+         "assertion error (at pluginadapter, 142) "},
+    };
+    const auto before = host.out;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(host.out[0], before[0]);
+        EXPECT_EQ(host.out[1], before[1]);
     }
 }
 
