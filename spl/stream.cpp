@@ -55,8 +55,7 @@ VectorBuffer::Pieces VectorBuffer::front(uint32_t frames) {
 VectorBuffer::Pieces VectorBuffer::append(uint32_t frames) {
     const std::size_t count = std::size_t{frames} * channels_;
     ensureCapacity(heldSamples_ + count);
-    const Pieces pieces =
-        piecesAt((head_ + heldSamples_) % std::max<std::size_t>(ring_.size(), 1), count);
+    const Pieces pieces = piecesAt(ringIndex(head_ + heldSamples_), count);
     heldSamples_ += count;
     recountFrames();
     return pieces;
@@ -136,7 +135,7 @@ void VectorBuffer::append(const double* samples, std::size_t count) {
         return;
     ensureCapacity(heldSamples_ + count);
     const std::size_t capacity = ring_.size();
-    const std::size_t tail = (head_ + heldSamples_) % capacity;
+    const std::size_t tail = ringIndex(head_ + heldSamples_);
     const std::size_t first = std::min(count, capacity - tail);
     std::copy(samples, samples + first, ring_.begin() + tail);
     std::copy(samples + first, samples + count, ring_.begin());
@@ -153,7 +152,7 @@ void VectorBuffer::copyFront(double* out, std::size_t count) const {
 
 void VectorBuffer::dropFront(std::size_t count) {
     heldSamples_ -= count;
-    head_ = heldSamples_ == 0 ? 0 : (head_ + count) % ring_.size();
+    head_ = heldSamples_ == 0 ? 0 : ringIndex(head_ + count);
 }
 
 void VectorBuffer::recountFrames() {

@@ -100,6 +100,12 @@ public:
 private:
     void ensureCapacity(std::size_t samples);
     Pieces piecesAt(std::size_t start, std::size_t count);
+    // The ring index of a position counted from the ring's start, for positions
+    // below twice its size (the head plus at most the held samples): a
+    // subtraction where a division would cost more than the copy of a short block.
+    std::size_t ringIndex(std::size_t position) const {
+        return position >= ring_.size() ? position - ring_.size() : position;
+    }
     void append(const double* samples, std::size_t count);
     void copyFront(double* out, std::size_t count) const;
     void dropFront(std::size_t count);
