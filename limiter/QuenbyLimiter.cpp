@@ -186,6 +186,28 @@ QUENBY_WITH_AVX2_BUILD void applyRamp(double* s, uint32_t count, uint32_t first,
         s[j] *= gA + (static_cast<double>(k0 + j) * step) * slope;
 }
 
+// Segments up to this many frames are scaled by an inline loop rather than a call.
+constexpr uint32_t kInlineSpan = 8;
+
+// 1.0 / span for the spans music mostly has, so that a segment does not wait on a
+// division for its step. Each entry is the correctly rounded quotient, exactly what
+// the division gives.
+constexpr uint32_t kReciprocalSpans = 64;
+struct ReciprocalTable {
+    double values[kReciprocalSpans];
+};
+constexpr ReciprocalTable makeReciprocalTable() {
+    ReciprocalTable table{};
+    for (uint32_t span = 1; span < kReciprocalSpans; ++span)
+        table.values[span] = 1.0 / static_cast<double>(span);
+    return table;
+}
+constexpr ReciprocalTable kReciprocals = makeReciprocalTable();
+
+inline double reciprocal(uint32_t span) {
+    return span < kReciprocalSpans ? kReciprocals.values[span] : 1.0 / static_cast<double>(span);
+}
+
 } // namespace
 
 QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
@@ -194,7 +216,9 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
               std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_})}
     , ringMask_(2 * blockLength_ - 1)
     , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite),
-             std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)} {
+             std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)}
+    , magnitudes_(2 * std::size_t{blockLength_} + kScanOverwrite)
+    , segments_(2 * std::size_t{blockLength_} + kScanOverwrite) {
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;
@@ -326,42 +350,66 @@ std::size_t QuenbyLimiter::scanPeaks(uint32_t channel, uint32_t previousLastPeak
 
 // Legend: a, b = the positions of two successive peaks, gA, gB their target gains,
 // k = a frame's distance from a.
-uint32_t QuenbyLimiter::applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
-                                       double& minimumGain) {
+QUENBY_WITH_AVX2_BUILD uint32_t QuenbyLimiter::applyGainCurve(uint32_t channel, std::size_t count,
+                                                              double ceilingGain,
+                                                              double& minimumGain) {
     if (count == 0)
         return 0;
     const uint32_t n = blockLength_;
     const uint32_t* const peaks = peaks_[channel].data();
+    double* const magnitudes = magnitudes_.data();
+    uint32_t* const segments = segments_.data();
 
-    // Per segment one division, then g = gA + (k * step) * slope over [a, b). A
-    // segment never scales b itself, so each peak's magnitude is read before its
-    // sample is scaled; b's gain is carried over as the next segment's gA. g is
-    // monotonic in k, so a segment's smallest gain is at one of its ends. A segment
-    // that crosses the middle of the window is drawn in two contiguous pieces.
-    double m = minimumGain;
-    uint32_t a = peaks[0];
-    double gA = targetGain(std::fabs(*sampleAt(channel, a)), ceilingGain);
+    // The segments that change anything (segment j runs from peak j - 1 to peak j),
+    // listed without a branch, as loud peaks fall among the others at random. A
+    // peak whose magnitude is not above the ceiling (or not a number) targets 1.0,
+    // so a segment between two such peaks scales by exactly 1.0 and is left out;
+    // testing the magnitude keeps the divisions out of the list, and a segment kept
+    // whose gains both round to 1.0 still scales by exactly 1.0. The magnitudes are
+    // kept because the samples at the peaks are scaled below.
+    const double* const ring = sampleAt(channel, 0) - frontFrame_;
+    const uint32_t front = frontFrame_;
+    const uint32_t mask = ringMask_;
+    std::size_t active = 0;
+    magnitudes[0] = std::fabs(ring[(front + peaks[0]) & mask]);
+    bool loudA = magnitudes[0] > ceilingGain;
     for (std::size_t j = 1; j < count; ++j) {
+        const double magnitude = std::fabs(ring[(front + peaks[j]) & mask]);
+        magnitudes[j] = magnitude;
+        const bool loudB = magnitude > ceilingGain;
+        segments[active] = static_cast<uint32_t>(j);
+        active += loudA | loudB;
+        loudA = loudB;
+    }
+
+    // Per segment g = gA + (k * step) * slope over [a, b). A segment never scales b
+    // itself; g is monotonic in k, so a segment's smallest gain is at one of its
+    // ends. Short segments, the common case, are scaled inline; one that crosses
+    // the middle of the window is drawn in two contiguous pieces.
+    double m = minimumGain;
+    for (std::size_t i = 0; i < active; ++i) {
+        const uint32_t j = segments[i];
+        const uint32_t a = peaks[j - 1];
         const uint32_t b = peaks[j];
-        const double gB = targetGain(std::fabs(*sampleAt(channel, b)), ceilingGain);
-        if (gA != 1.0 || gB != 1.0) {
-            const uint32_t span = b - a;
-            const double step = 1.0 / static_cast<double>(span);
-            const double slope = gB - gA;
-            if (a < n && b > n) {
-                applyRamp(sampleAt(channel, a), n - a, 0, gA, step, slope);
-                applyRamp(sampleAt(channel, n), b - n, n - a, gA, step, slope);
-            } else {
-                applyRamp(sampleAt(channel, a), span, 0, gA, step, slope);
-            }
-            const double lastGain = gA + (static_cast<double>(span - 1) * step) * slope;
-            m = std::min(m, std::min(gA, lastGain));
+        const double gA = targetGain(magnitudes[j - 1], ceilingGain);
+        const double slope = targetGain(magnitudes[j], ceilingGain) - gA;
+        const uint32_t span = b - a;
+        const double step = reciprocal(span);
+        if (a < n && b > n) {
+            applyRamp(sampleAt(channel, a), n - a, 0, gA, step, slope);
+            applyRamp(sampleAt(channel, n), b - n, n - a, gA, step, slope);
+        } else if (span <= kInlineSpan) {
+            double* const s = sampleAt(channel, a);
+            for (int32_t k = 0; k < static_cast<int32_t>(span); ++k)
+                s[k] *= gA + (static_cast<double>(k) * step) * slope;
+        } else {
+            applyRamp(sampleAt(channel, a), span, 0, gA, step, slope);
         }
-        a = b;
-        gA = gB;
+        const double lastGain = gA + (static_cast<double>(span - 1) * step) * slope;
+        m = std::min(m, std::min(gA, lastGain));
     }
     minimumGain = m;
-    return a;
+    return peaks[count - 1];
 }
 
 void QuenbyLimiter::copyPreviousBlock(spl::DefaultClip& out) const {

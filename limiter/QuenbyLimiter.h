@@ -38,10 +38,11 @@
 //   gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
-// - process() and processFrames() allocate nothing: the planes and the per-channel
-//   peak lists are sized in the constructor. A stereo DefaultClip is read and
-//   written through its storage; any other clip goes through getValue/setValue;
-//   processFrames() takes the frames where the owner keeps them (its FIFOs).
+// - process() and processFrames() allocate nothing: the planes, the per-channel
+//   peak lists and the gain curve's scratch are sized in the constructor. A stereo
+//   DefaultClip is read and written through its storage; any other clip goes
+//   through getValue/setValue; processFrames() takes the frames where the owner
+//   keeps them (its FIFOs).
 // - Failures: a block of the wrong length or channel count raises spl's runtime
 //   error before any state of the limiter changes (the input gain may already have
 //   been applied to a block of the wrong channel count). The limiter never catches.
@@ -159,4 +160,8 @@ private:
     // Per channel, the window positions of its peaks, strictly increasing; room for
     // every position plus the few entries a scan may write past those it keeps.
     std::array<std::vector<uint32_t>, kChannels> peaks_;
+    // Scratch of applyGainCurve, one channel at a time, as long as a peak list: the
+    // magnitude of every listed peak, and the indices of the segments that scale.
+    std::vector<double> magnitudes_;
+    std::vector<uint32_t> segments_;
 };
