@@ -198,9 +198,17 @@ inline std::size_t scanPairs(__m128d before, __m128d x01, __m128d x23, __m128i c
 
 void writeScanSse2(const double* s, uint32_t count, double gain, uint32_t position,
                    ChannelSink& left, ChannelSink& right) {
+    // Locals, so that the stores through the planes and lists cannot be taken to
+    // change the sinks.
+    double* const l = left.plane;
+    double* const r = right.plane;
+    uint32_t* const outL = left.peaks;
+    uint32_t* const outR = right.peaks;
+    std::size_t foundL = left.found;
+    std::size_t foundR = right.found;
     const __m128d g = _mm_set1_pd(gain);
-    __m128d beforeL = _mm_loadu_pd(left.plane - 2);
-    __m128d beforeR = _mm_loadu_pd(right.plane - 2);
+    __m128d beforeL = _mm_loadu_pd(l - 2);
+    __m128d beforeR = _mm_loadu_pd(r - 2);
     __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
     const __m128i four = _mm_set1_epi32(4);
     uint32_t j = 0;
@@ -214,18 +222,18 @@ void writeScanSse2(const double* s, uint32_t count, double gain, uint32_t positi
         const __m128d l23 = _mm_mul_pd(_mm_unpacklo_pd(f2, f3), g);
         const __m128d r01 = _mm_mul_pd(_mm_unpackhi_pd(f0, f1), g);
         const __m128d r23 = _mm_mul_pd(_mm_unpackhi_pd(f2, f3), g);
-        _mm_storeu_pd(left.plane + j, l01);
-        _mm_storeu_pd(left.plane + j + 2, l23);
-        _mm_storeu_pd(right.plane + j, r01);
-        _mm_storeu_pd(right.plane + j + 2, r23);
-        left.found = scanPairs(beforeL, l01, l23, candidates, left.peaks, left.found);
-        right.found = scanPairs(beforeR, r01, r23, candidates, right.peaks, right.found);
+        _mm_storeu_pd(l + j, l01);
+        _mm_storeu_pd(l + j + 2, l23);
+        _mm_storeu_pd(r + j, r01);
+        _mm_storeu_pd(r + j + 2, r23);
+        foundL = scanPairs(beforeL, l01, l23, candidates, outL, foundL);
+        foundR = scanPairs(beforeR, r01, r23, candidates, outR, foundR);
         beforeL = l23;
         beforeR = r23;
         candidates = _mm_add_epi32(candidates, four);
     }
-    ChannelSink tailL{left.plane + j, left.peaks, left.found};
-    ChannelSink tailR{right.plane + j, right.peaks, right.found};
+    ChannelSink tailL{l + j, outL, foundL};
+    ChannelSink tailR{r + j, outR, foundR};
     writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
     left.found = tailL.found;
     right.found = tailR.found;
@@ -248,9 +256,15 @@ QUENBY_AVX2_ONLY inline std::size_t scanQuad(__m256d before, __m256d x, __m128i 
 
 QUENBY_AVX2_ONLY void writeScanAvx2(const double* s, uint32_t count, double gain, uint32_t position,
                                     ChannelSink& left, ChannelSink& right) {
+    double* const l = left.plane; // locals, as in writeScanSse2
+    double* const r = right.plane;
+    uint32_t* const outL = left.peaks;
+    uint32_t* const outR = right.peaks;
+    std::size_t foundL = left.found;
+    std::size_t foundR = right.found;
     const __m256d g = _mm256_set1_pd(gain);
-    __m256d beforeL = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(left.plane - 2), 1);
-    __m256d beforeR = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(right.plane - 2), 1);
+    __m256d beforeL = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(l - 2), 1);
+    __m256d beforeR = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(r - 2), 1);
     __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
     const __m128i four = _mm_set1_epi32(4);
     uint32_t j = 0;
@@ -258,20 +272,20 @@ QUENBY_AVX2_ONLY void writeScanAvx2(const double* s, uint32_t count, double gain
         const double* const f = s + 2 * std::size_t{j};
         const __m256d f01 = _mm256_loadu_pd(f);     // l0 r0 l1 r1
         const __m256d f23 = _mm256_loadu_pd(f + 4); // l2 r2 l3 r3
-        const __m256d l =
+        const __m256d xl =
             _mm256_mul_pd(_mm256_permute4x64_pd(_mm256_unpacklo_pd(f01, f23), 0xD8), g);
-        const __m256d r =
+        const __m256d xr =
             _mm256_mul_pd(_mm256_permute4x64_pd(_mm256_unpackhi_pd(f01, f23), 0xD8), g);
-        _mm256_storeu_pd(left.plane + j, l);
-        _mm256_storeu_pd(right.plane + j, r);
-        left.found = scanQuad(beforeL, l, candidates, left.peaks, left.found);
-        right.found = scanQuad(beforeR, r, candidates, right.peaks, right.found);
-        beforeL = l;
-        beforeR = r;
+        _mm256_storeu_pd(l + j, xl);
+        _mm256_storeu_pd(r + j, xr);
+        foundL = scanQuad(beforeL, xl, candidates, outL, foundL);
+        foundR = scanQuad(beforeR, xr, candidates, outR, foundR);
+        beforeL = xl;
+        beforeR = xr;
         candidates = _mm_add_epi32(candidates, four);
     }
-    ChannelSink tailL{left.plane + j, left.peaks, left.found};
-    ChannelSink tailR{right.plane + j, right.peaks, right.found};
+    ChannelSink tailL{l + j, outL, foundL};
+    ChannelSink tailR{r + j, outR, foundR};
     writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
     left.found = tailL.found;
     right.found = tailR.found;
