@@ -1,5 +1,7 @@
 // Throughput of QuenbyLimiter::process at both block lengths, in frames per second,
-// on a music-like signal with peaks above 0 dBFS and the hard clip on.
+// on a music-like signal with peaks above 0 dBFS: once driven hard (+6 dB into a
+// -1 dB ceiling, hard clip on), once at the plug-in's default settings (0 dB into
+// 0 dB, hard clip off), where most peaks lie below the ceiling.
 #include "limiter/QuenbyLimiter.h"
 
 #include "tools/testsignal/musiclike.h"
@@ -12,15 +14,23 @@
 
 namespace {
 
+struct Settings {
+    double inGainDb;
+    double ceilingDb;
+    bool hardLimit;
+};
+constexpr Settings kSettings[] = {{6.0, -1.0, true}, {0.0, 0.0, false}};
+
 void processBlocks(benchmark::State& state) {
     const auto n = static_cast<uint32_t>(state.range(0));
+    const Settings& settings = kSettings[state.range(1)];
     constexpr uint32_t kBlocks = 32; // the signal cycles through this many blocks
     const std::vector<double> signal = testsignal::musicLikeStereo(kBlocks * n);
 
     QuenbyLimiter limiter(n);
-    limiter.inGain = 6.0;
-    limiter.ceiling = -1.0;
-    limiter.hardLimit = true;
+    limiter.inGain = settings.inGainDb;
+    limiter.ceiling = settings.ceilingDb;
+    limiter.hardLimit = settings.hardLimit;
     spl::DefaultClip block(n, 2);
     const std::size_t samples = 2 * std::size_t{n};
 
@@ -41,5 +51,6 @@ void processBlocks(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(processBlocks)->Arg(4096)->Arg(512);
+// Arguments: block length, index into kSettings (0 driven hard, 1 default settings).
+BENCHMARK(processBlocks)->ArgsProduct({{4096, 512}, {0, 1}});
 BENCHMARK_MAIN();

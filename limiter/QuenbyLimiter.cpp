@@ -161,6 +161,150 @@ QUENBY_AVX2_ONLY std::size_t scanAvx2(const double* x, uint32_t count, uint32_t 
 }
 #endif
 
+// Where a de-interleaving write puts one channel's samples and lists its peaks.
+struct ChannelSink {
+    double* plane;   // the channel's window samples for the frames written
+    uint32_t* peaks; // the channel's peak list
+    std::size_t found;
+};
+
+// Writes `count` interleaved stereo frames, times `gain`, into the two sinks' planes
+// and scans them as they are written; the first frame lies at window position
+// `position`, and the two samples before each plane's first must be in place.
+// This portable version writes first and scans the written samples afterwards.
+void writeScanScalar(const double* s, uint32_t count, double gain, uint32_t position,
+                     ChannelSink& left, ChannelSink& right) {
+    for (uint32_t p = 0; p < count; ++p) {
+        left.plane[p] = s[2 * std::size_t{p}] * gain;
+        right.plane[p] = s[2 * std::size_t{p} + 1] * gain;
+    }
+    left.found = scanScalar(left.plane, count, position, left.peaks, left.found);
+    right.found = scanScalar(right.plane, count, position, right.peaks, right.found);
+}
+
+#if defined(QUENBY_SSE2_PEAK_SCAN)
+// writeScanScalar four frames per step: each channel's samples are scanned from the
+// registers they were de-interleaved into, with y and z shifted in from the step
+// before, so the new half of the window is not read a second time.
+//
+// Legend: x01, x23 = a channel's samples at j, j+1 and j+2, j+3; before = the pair
+// at j-2, j-1 (z of the first pair); y = each sample's predecessor.
+inline std::size_t scanPairs(__m128d before, __m128d x01, __m128d x23, __m128i candidates,
+                             uint32_t* out, std::size_t found) {
+    const int peaks = peakMask(x01, _mm_shuffle_pd(before, x01, 1), before) |
+                      peakMask(x23, _mm_shuffle_pd(x01, x23, 1), x01) << 2;
+    return storePeaks(peaks, candidates, out, found);
+}
+
+void writeScanSse2(const double* s, uint32_t count, double gain, uint32_t position,
+                   ChannelSink& left, ChannelSink& right) {
+    // Locals, so that the stores through the planes and lists cannot be taken to
+    // change the sinks.
+    double* const l = left.plane;
+    double* const r = right.plane;
+    uint32_t* const outL = left.peaks;
+    uint32_t* const outR = right.peaks;
+    std::size_t foundL = left.found;
+    std::size_t foundR = right.found;
+    const __m128d g = _mm_set1_pd(gain);
+    __m128d beforeL = _mm_loadu_pd(l - 2);
+    __m128d beforeR = _mm_loadu_pd(r - 2);
+    __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
+    const __m128i four = _mm_set1_epi32(4);
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const double* const f = s + 2 * std::size_t{j};
+        const __m128d f0 = _mm_loadu_pd(f);
+        const __m128d f1 = _mm_loadu_pd(f + 2);
+        const __m128d f2 = _mm_loadu_pd(f + 4);
+        const __m128d f3 = _mm_loadu_pd(f + 6);
+        const __m128d l01 = _mm_mul_pd(_mm_unpacklo_pd(f0, f1), g);
+        const __m128d l23 = _mm_mul_pd(_mm_unpacklo_pd(f2, f3), g);
+        const __m128d r01 = _mm_mul_pd(_mm_unpackhi_pd(f0, f1), g);
+        const __m128d r23 = _mm_mul_pd(_mm_unpackhi_pd(f2, f3), g);
+        _mm_storeu_pd(l + j, l01);
+        _mm_storeu_pd(l + j + 2, l23);
+        _mm_storeu_pd(r + j, r01);
+        _mm_storeu_pd(r + j + 2, r23);
+        foundL = scanPairs(beforeL, l01, l23, candidates, outL, foundL);
+        foundR = scanPairs(beforeR, r01, r23, candidates, outR, foundR);
+        beforeL = l23;
+        beforeR = r23;
+        candidates = _mm_add_epi32(candidates, four);
+    }
+    ChannelSink tailL{l + j, outL, foundL};
+    ChannelSink tailR{r + j, outR, foundR};
+    writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
+    left.found = tailL.found;
+    right.found = tailR.found;
+}
+#endif
+
+#if defined(QUENBY_AVX2_PEAK_SCAN)
+// The same with four samples of a channel per vector (legend as scanPairs; before =
+// the vector of the step before, whose upper two lanes are the samples at j-2, j-1).
+QUENBY_AVX2_ONLY inline std::size_t scanQuad(__m256d before, __m256d x, __m128i candidates,
+                                             uint32_t* out, std::size_t found) {
+    const __m256d z = _mm256_permute2f128_pd(before, x, 0x21); // j-2 .. j+1
+    const __m256d y = _mm256_shuffle_pd(z, x, 0x5);            // j-1 .. j+2
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d d = _mm256_sub_pd(y, z);
+    const __m256d turns = _mm256_cmp_pd(_mm256_mul_pd(_mm256_sub_pd(x, y), d), zero, _CMP_LT_OQ);
+    const __m256d away = _mm256_cmp_pd(_mm256_mul_pd(d, y), zero, _CMP_GT_OQ);
+    return storePeaks(_mm256_movemask_pd(_mm256_and_pd(turns, away)), candidates, out, found);
+}
+
+QUENBY_AVX2_ONLY void writeScanAvx2(const double* s, uint32_t count, double gain, uint32_t position,
+                                    ChannelSink& left, ChannelSink& right) {
+    double* const l = left.plane; // locals, as in writeScanSse2
+    double* const r = right.plane;
+    uint32_t* const outL = left.peaks;
+    uint32_t* const outR = right.peaks;
+    std::size_t foundL = left.found;
+    std::size_t foundR = right.found;
+    const __m256d g = _mm256_set1_pd(gain);
+    __m256d beforeL = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(l - 2), 1);
+    __m256d beforeR = _mm256_insertf128_pd(_mm256_setzero_pd(), _mm_loadu_pd(r - 2), 1);
+    __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
+    const __m128i four = _mm_set1_epi32(4);
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        const double* const f = s + 2 * std::size_t{j};
+        const __m256d f01 = _mm256_loadu_pd(f);     // l0 r0 l1 r1
+        const __m256d f23 = _mm256_loadu_pd(f + 4); // l2 r2 l3 r3
+        const __m256d xl =
+            _mm256_mul_pd(_mm256_permute4x64_pd(_mm256_unpacklo_pd(f01, f23), 0xD8), g);
+        const __m256d xr =
+            _mm256_mul_pd(_mm256_permute4x64_pd(_mm256_unpackhi_pd(f01, f23), 0xD8), g);
+        _mm256_storeu_pd(l + j, xl);
+        _mm256_storeu_pd(r + j, xr);
+        foundL = scanQuad(beforeL, xl, candidates, outL, foundL);
+        foundR = scanQuad(beforeR, xr, candidates, outR, foundR);
+        beforeL = xl;
+        beforeR = xr;
+        candidates = _mm_add_epi32(candidates, four);
+    }
+    ChannelSink tailL{l + j, outL, foundL};
+    ChannelSink tailR{r + j, outR, foundR};
+    writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
+    left.found = tailL.found;
+    right.found = tailR.found;
+}
+#endif
+
+void writeScan(const double* s, uint32_t count, double gain, uint32_t position, ChannelSink& left,
+               ChannelSink& right) {
+#if defined(QUENBY_AVX2_PEAK_SCAN)
+    if (quenbyCpuHasAvx2())
+        return writeScanAvx2(s, count, gain, position, left, right);
+#endif
+#if defined(QUENBY_SSE2_PEAK_SCAN)
+    writeScanSse2(s, count, gain, position, left, right);
+#else
+    writeScanScalar(s, count, gain, position, left, right);
+#endif
+}
+
 std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t* out,
                     std::size_t found) {
 #if defined(QUENBY_AVX2_PEAK_SCAN)
@@ -186,6 +330,28 @@ QUENBY_WITH_AVX2_BUILD void applyRamp(double* s, uint32_t count, uint32_t first,
         s[j] *= gA + (static_cast<double>(k0 + j) * step) * slope;
 }
 
+// Segments up to this many frames are scaled by an inline loop rather than a call.
+constexpr uint32_t kInlineSpan = 8;
+
+// 1.0 / span for the spans music mostly has, so that a segment does not wait on a
+// division for its step. Each entry is the correctly rounded quotient, exactly what
+// the division gives.
+constexpr uint32_t kReciprocalSpans = 64;
+struct ReciprocalTable {
+    double values[kReciprocalSpans];
+};
+constexpr ReciprocalTable makeReciprocalTable() {
+    ReciprocalTable table{};
+    for (uint32_t span = 1; span < kReciprocalSpans; ++span)
+        table.values[span] = 1.0 / static_cast<double>(span);
+    return table;
+}
+constexpr ReciprocalTable kReciprocals = makeReciprocalTable();
+
+inline double reciprocal(uint32_t span) {
+    return span < kReciprocalSpans ? kReciprocals.values[span] : 1.0 / static_cast<double>(span);
+}
+
 } // namespace
 
 QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
@@ -194,7 +360,9 @@ QuenbyLimiter::QuenbyLimiter(uint32_t blockLength)
               std::vector<double>(kGuardSamples + 2 * std::size_t{blockLength_})}
     , ringMask_(2 * blockLength_ - 1)
     , peaks_{std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite),
-             std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)} {
+             std::vector<uint32_t>(2 * std::size_t{blockLength_} + kScanOverwrite)}
+    , magnitudes_(2 * std::size_t{blockLength_} + kScanOverwrite)
+    , segments_(2 * std::size_t{blockLength_} + kScanOverwrite) {
 }
 
 QuenbyLimiter::~QuenbyLimiter() = default;
@@ -223,14 +391,18 @@ void QuenbyLimiter::process(spl::Clip& block) {
     (void)joined;
 
     // Nothing below can fail.
+    for (uint32_t ch = 0; ch < kChannels; ++ch)
+        scanOlderHalf(ch);
     double* const l = sampleAt(0, n);
     double* const r = sampleAt(1, n);
     for (uint32_t p = 0; p < n; ++p) {
         l[p] = block.getValue(0, p);
         r[p] = block.getValue(1, p);
     }
+    for (uint32_t ch = 0; ch < kChannels; ++ch)
+        peakCounts_[ch] = scanRun(sampleAt(ch, n), n, n, peaks_[ch].data(), peakCounts_[ch]);
     const double c = spl::decibelsToGain(ceiling);
-    const double minimumGain = limitWindow(c);
+    const double minimumGain = applyGainCurves(c);
     const double* const outL = sampleAt(0, 0);
     const double* const outR = sampleAt(1, 0);
     for (uint32_t p = 0; p < n; ++p) {
@@ -249,20 +421,21 @@ void QuenbyLimiter::processFrames(const FramePieces& incoming, const FramePieces
 
     const double gain = spl::decibelsToGain(inGain);
     const double c = spl::decibelsToGain(ceiling);
+    for (uint32_t ch = 0; ch < kChannels; ++ch)
+        scanOlderHalf(ch);
     writeIncoming(incoming.first, 0, incoming.firstFrames, gain);
     writeIncoming(incoming.second, incoming.firstFrames, n - incoming.firstFrames, gain);
-    const double minimumGain = limitWindow(c);
+    const double minimumGain = applyGainCurves(c);
     readOutgoing(outgoing.first, 0, outgoing.firstFrames, c);
     readOutgoing(outgoing.second, outgoing.firstFrames, n - outgoing.firstFrames, c);
     finishCall(minimumGain);
 }
 
-double QuenbyLimiter::limitWindow(double ceilingGain) {
+double QuenbyLimiter::applyGainCurves(double ceilingGain) {
     const uint32_t n = blockLength_;
     double minimumGain = 1.0;
     for (uint32_t ch = 0; ch < kChannels; ++ch) {
-        const std::size_t count = scanPeaks(ch, lastPeakPosition_[ch]);
-        lastPeakPosition_[ch] = applyGainCurve(ch, count, ceilingGain, minimumGain);
+        lastPeakPosition_[ch] = applyGainCurve(ch, peakCounts_[ch], ceilingGain, minimumGain);
         lastValue_[ch] = *sampleAt(ch, 2 * n - 1);
         secondLastValue_[ch] = *sampleAt(ch, 2 * n - 2);
     }
@@ -274,15 +447,16 @@ void QuenbyLimiter::finishCall(double minimumGain) {
     maxReduction_.store(minimumGain, std::memory_order_relaxed);
 }
 
-// Legend: l, r = the left and right planes' halves, s = interleaved samples.
-QUENBY_WITH_AVX2_BUILD void QuenbyLimiter::writeIncoming(const double* s, uint32_t from,
-                                                         uint32_t count, double gainFactor) {
-    double* const l = sampleAt(0, blockLength_ + from);
-    double* const r = sampleAt(1, blockLength_ + from);
-    for (uint32_t p = 0; p < count; ++p) {
-        l[p] = s[2 * std::size_t{p}] * gainFactor;
-        r[p] = s[2 * std::size_t{p} + 1] * gainFactor;
-    }
+void QuenbyLimiter::writeIncoming(const double* s, uint32_t from, uint32_t count,
+                                  double gainFactor) {
+    if (count == 0)
+        return;
+    const uint32_t position = blockLength_ + from;
+    ChannelSink left{sampleAt(0, position), peaks_[0].data(), peakCounts_[0]};
+    ChannelSink right{sampleAt(1, position), peaks_[1].data(), peakCounts_[1]};
+    writeScan(s, count, gainFactor, position, left, right);
+    peakCounts_[0] = left.found;
+    peakCounts_[1] = right.found;
 }
 
 // Legend: l, r = the left and right planes' halves, s = interleaved samples.
@@ -303,8 +477,9 @@ QUENBY_WITH_AVX2_BUILD void QuenbyLimiter::readOutgoing(double* s, uint32_t from
     }
 }
 
-std::size_t QuenbyLimiter::scanPeaks(uint32_t channel, uint32_t previousLastPeak) {
+void QuenbyLimiter::scanOlderHalf(uint32_t channel) {
     const uint32_t n = blockLength_;
+    const uint32_t previousLastPeak = lastPeakPosition_[channel];
     uint32_t* const out = peaks_[channel].data();
 
     // A peak at position p survives only when p + N >= previousLastPeak; the one at
@@ -314,54 +489,79 @@ std::size_t QuenbyLimiter::scanPeaks(uint32_t channel, uint32_t previousLastPeak
         out[found++] = 0; // the opening peak
     const uint32_t first = previousLastPeak > n ? previousLastPeak - n + 1 : 2;
 
-    // Mirror the ring's last two samples before its start, then scan the older half
-    // from `first` and the newer half whole, each from contiguous storage.
+    // Scan the older half from `first`, in contiguous storage. When it lies at the
+    // ring's end, mirror its last two samples before the ring's start, where the
+    // newer half's scan reads them.
+    if (first < n)
+        found = scanRun(sampleAt(channel, first), n - first, first, out, found);
     double* const plane = planes_[channel].data();
     plane[0] = plane[kGuardSamples + ringMask_ - 1];
     plane[1] = plane[kGuardSamples + ringMask_];
-    if (first < n)
-        found = scanRun(sampleAt(channel, first), n - first, first, out, found);
-    return scanRun(sampleAt(channel, n), n, n, out, found);
+    peakCounts_[channel] = found;
 }
 
 // Legend: a, b = the positions of two successive peaks, gA, gB their target gains,
 // k = a frame's distance from a.
-uint32_t QuenbyLimiter::applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
-                                       double& minimumGain) {
+QUENBY_WITH_AVX2_BUILD uint32_t QuenbyLimiter::applyGainCurve(uint32_t channel, std::size_t count,
+                                                              double ceilingGain,
+                                                              double& minimumGain) {
     if (count == 0)
         return 0;
     const uint32_t n = blockLength_;
     const uint32_t* const peaks = peaks_[channel].data();
+    double* const magnitudes = magnitudes_.data();
+    uint32_t* const segments = segments_.data();
 
-    // Per segment one division, then g = gA + (k * step) * slope over [a, b). A
-    // segment never scales b itself, so each peak's magnitude is read before its
-    // sample is scaled; b's gain is carried over as the next segment's gA. g is
-    // monotonic in k, so a segment's smallest gain is at one of its ends. A segment
-    // that crosses the middle of the window is drawn in two contiguous pieces.
-    double m = minimumGain;
-    uint32_t a = peaks[0];
-    double gA = targetGain(std::fabs(*sampleAt(channel, a)), ceilingGain);
+    // The segments that change anything (segment j runs from peak j - 1 to peak j),
+    // listed without a branch, as loud peaks fall among the others at random. A
+    // peak whose magnitude is not above the ceiling (or not a number) targets 1.0,
+    // so a segment between two such peaks scales by exactly 1.0 and is left out;
+    // testing the magnitude keeps the divisions out of the list, and a segment kept
+    // whose gains both round to 1.0 still scales by exactly 1.0. The magnitudes are
+    // kept because the samples at the peaks are scaled below.
+    const double* const ring = sampleAt(channel, 0) - frontFrame_;
+    const uint32_t front = frontFrame_;
+    const uint32_t mask = ringMask_;
+    std::size_t active = 0;
+    magnitudes[0] = std::fabs(ring[(front + peaks[0]) & mask]);
+    bool loudA = magnitudes[0] > ceilingGain;
     for (std::size_t j = 1; j < count; ++j) {
+        const double magnitude = std::fabs(ring[(front + peaks[j]) & mask]);
+        magnitudes[j] = magnitude;
+        const bool loudB = magnitude > ceilingGain;
+        segments[active] = static_cast<uint32_t>(j);
+        active += loudA | loudB;
+        loudA = loudB;
+    }
+
+    // Per segment g = gA + (k * step) * slope over [a, b). A segment never scales b
+    // itself; g is monotonic in k, so a segment's smallest gain is at one of its
+    // ends. Short segments, the common case, are scaled inline; one that crosses
+    // the middle of the window is drawn in two contiguous pieces.
+    double m = minimumGain;
+    for (std::size_t i = 0; i < active; ++i) {
+        const uint32_t j = segments[i];
+        const uint32_t a = peaks[j - 1];
         const uint32_t b = peaks[j];
-        const double gB = targetGain(std::fabs(*sampleAt(channel, b)), ceilingGain);
-        if (gA != 1.0 || gB != 1.0) {
-            const uint32_t span = b - a;
-            const double step = 1.0 / static_cast<double>(span);
-            const double slope = gB - gA;
-            if (a < n && b > n) {
-                applyRamp(sampleAt(channel, a), n - a, 0, gA, step, slope);
-                applyRamp(sampleAt(channel, n), b - n, n - a, gA, step, slope);
-            } else {
-                applyRamp(sampleAt(channel, a), span, 0, gA, step, slope);
-            }
-            const double lastGain = gA + (static_cast<double>(span - 1) * step) * slope;
-            m = std::min(m, std::min(gA, lastGain));
+        const double gA = targetGain(magnitudes[j - 1], ceilingGain);
+        const double slope = targetGain(magnitudes[j], ceilingGain) - gA;
+        const uint32_t span = b - a;
+        const double step = reciprocal(span);
+        if (a < n && b > n) {
+            applyRamp(sampleAt(channel, a), n - a, 0, gA, step, slope);
+            applyRamp(sampleAt(channel, n), b - n, n - a, gA, step, slope);
+        } else if (span <= kInlineSpan) {
+            double* const s = sampleAt(channel, a);
+            for (int32_t k = 0; k < static_cast<int32_t>(span); ++k)
+                s[k] *= gA + (static_cast<double>(k) * step) * slope;
+        } else {
+            applyRamp(sampleAt(channel, a), span, 0, gA, step, slope);
         }
-        a = b;
-        gA = gB;
+        const double lastGain = gA + (static_cast<double>(span - 1) * step) * slope;
+        m = std::min(m, std::min(gA, lastGain));
     }
     minimumGain = m;
-    return a;
+    return peaks[count - 1];
 }
 
 void QuenbyLimiter::copyPreviousBlock(spl::DefaultClip& out) const {

@@ -18,10 +18,12 @@
 //   samples per channel. frontFrame_ (0 or N) is where the older half, the previous
 //   block, starts; the incoming block is written into the other half (the one that
 //   left in the previous call), de-interleaved and with the input gain applied on
-//   the way in, and the older half leaves interleaved, with the hard clip applied on
-//   the way out; then the halves swap roles. So window position p of a channel lies
-//   at plane[(frontFrame_ + p) mod 2N], each half is contiguous, and a stretch of
-//   positions that crosses N is walked in two pieces. Two guard samples before each
+//   the way in (where its peaks are also found, from the registers it passes
+//   through; the older half's are found just before), and the older half leaves
+//   interleaved, with the hard clip applied on the way out; then the halves swap
+//   roles. So window position p of a channel lies at plane[(frontFrame_ + p) mod
+//   2N], each half is contiguous, and a stretch of positions that crosses N is
+//   walked in two pieces. Two guard samples before each
 //   plane mirror its last two, so the scan can read the two samples before any ring
 //   position at the addresses just below it.
 // - Peak detector priming: the detector compares neighbouring window samples only
@@ -38,10 +40,11 @@
 //   gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
-// - process() and processFrames() allocate nothing: the planes and the per-channel
-//   peak lists are sized in the constructor. A stereo DefaultClip is read and
-//   written through its storage; any other clip goes through getValue/setValue;
-//   processFrames() takes the frames where the owner keeps them (its FIFOs).
+// - process() and processFrames() allocate nothing: the planes, the per-channel
+//   peak lists and the gain curve's scratch are sized in the constructor. A stereo
+//   DefaultClip is read and written through its storage; any other clip goes
+//   through getValue/setValue; processFrames() takes the frames where the owner
+//   keeps them (its FIFOs).
 // - Failures: a block of the wrong length or channel count raises spl's runtime
 //   error before any state of the limiter changes (the input gain may already have
 //   been applied to a block of the wrong channel count). The limiter never catches.
@@ -125,20 +128,22 @@ private:
     }
 
     // Writes `count` interleaved frames, times gainFactor, into the window's
-    // second half from its frame `from` on.
+    // second half from its frame `from` on, and appends their peaks to the peak
+    // lists as it goes (the older half's are listed already). Pieces come in order.
     void writeIncoming(const double* samples, uint32_t from, uint32_t count, double gainFactor);
     // Writes `count` frames of the window's first half from its frame `from` on as
     // interleaved samples, clipped at +-ceilingGain when hardLimit is set.
     void readOutgoing(double* samples, uint32_t from, uint32_t count, double ceilingGain);
-    // Scans both channels of the window and applies their gain curves; records
-    // the detector state; answers the smallest gain applied.
-    double limitWindow(double ceilingGain);
+    // Applies both channels' gain curves through their listed peaks; records the
+    // detector state; answers the smallest gain applied.
+    double applyGainCurves(double ceilingGain);
     // Makes the incoming half the previous block and publishes the reduction.
     void finishCall(double minimumGain);
 
-    // Lists the positions of one channel's peaks that can survive against the
-    // previous call's last peak; returns how many.
-    std::size_t scanPeaks(uint32_t channel, uint32_t previousLastPeak);
+    // Starts one channel's peak list (peaks_, peakCounts_) with the peaks of the
+    // window's older half that can survive against the previous call's last peak.
+    // The newer half's peaks are appended as it is written.
+    void scanOlderHalf(uint32_t channel);
 
     // Scales one channel of the window by the gain curve through its listed peaks;
     // lowers minimumGain to the smallest gain applied. Returns the position of the
@@ -159,4 +164,9 @@ private:
     // Per channel, the window positions of its peaks, strictly increasing; room for
     // every position plus the few entries a scan may write past those it keeps.
     std::array<std::vector<uint32_t>, kChannels> peaks_;
+    std::array<std::size_t, kChannels> peakCounts_{}; // entries of peaks_ kept
+    // Scratch of applyGainCurve, one channel at a time, as long as a peak list: the
+    // magnitude of every listed peak, and the indices of the segments that scale.
+    std::vector<double> magnitudes_;
+    std::vector<uint32_t> segments_;
 };
