@@ -183,9 +183,10 @@ void writeScanScalar(const double* s, uint32_t count, double gain, uint32_t posi
 }
 
 #if defined(QUENBY_SSE2_PEAK_SCAN)
-// writeScanScalar four frames per step: each channel's samples are scanned from the
-// registers they were de-interleaved into, with y and z shifted in from the step
-// before, so the new half of the window is not read a second time.
+// writeScanScalar four frames per step, over the whole groups of four; answers how
+// many frames it took. Each channel's samples are scanned from the registers they
+// were de-interleaved into, with y and z shifted in from the step before, so the
+// new half of the window is not read a second time.
 //
 // Legend: x01, x23 = a channel's samples at j, j+1 and j+2, j+3; before = the pair
 // at j-2, j-1 (z of the first pair); y = each sample's predecessor.
@@ -196,8 +197,8 @@ inline std::size_t scanPairs(__m128d before, __m128d x01, __m128d x23, __m128i c
     return storePeaks(peaks, candidates, out, found);
 }
 
-void writeScanSse2(const double* s, uint32_t count, double gain, uint32_t position,
-                   ChannelSink& left, ChannelSink& right) {
+uint32_t writeScanSse2(const double* s, uint32_t count, double gain, uint32_t position,
+                       ChannelSink& left, ChannelSink& right) {
     // Locals, so that the stores through the planes and lists cannot be taken to
     // change the sinks.
     double* const l = left.plane;
@@ -232,11 +233,9 @@ void writeScanSse2(const double* s, uint32_t count, double gain, uint32_t positi
         beforeR = r23;
         candidates = _mm_add_epi32(candidates, four);
     }
-    ChannelSink tailL{l + j, outL, foundL};
-    ChannelSink tailR{r + j, outR, foundR};
-    writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
-    left.found = tailL.found;
-    right.found = tailR.found;
+    left.found = foundL;
+    right.found = foundR;
+    return j;
 }
 #endif
 
@@ -254,8 +253,8 @@ QUENBY_AVX2_ONLY inline std::size_t scanQuad(__m256d before, __m256d x, __m128i 
     return storePeaks(_mm256_movemask_pd(_mm256_and_pd(turns, away)), candidates, out, found);
 }
 
-QUENBY_AVX2_ONLY void writeScanAvx2(const double* s, uint32_t count, double gain, uint32_t position,
-                                    ChannelSink& left, ChannelSink& right) {
+QUENBY_AVX2_ONLY uint32_t writeScanAvx2(const double* s, uint32_t count, double gain,
+                                        uint32_t position, ChannelSink& left, ChannelSink& right) {
     double* const l = left.plane; // locals, as in writeScanSse2
     double* const r = right.plane;
     uint32_t* const outL = left.peaks;
@@ -284,25 +283,29 @@ QUENBY_AVX2_ONLY void writeScanAvx2(const double* s, uint32_t count, double gain
         beforeR = xr;
         candidates = _mm_add_epi32(candidates, four);
     }
-    ChannelSink tailL{l + j, outL, foundL};
-    ChannelSink tailR{r + j, outR, foundR};
-    writeScanScalar(s + 2 * std::size_t{j}, count - j, gain, position + j, tailL, tailR);
-    left.found = tailL.found;
-    right.found = tailR.found;
+    left.found = foundL;
+    right.found = foundR;
+    return j;
 }
 #endif
 
 void writeScan(const double* s, uint32_t count, double gain, uint32_t position, ChannelSink& left,
                ChannelSink& right) {
+    // The vector kernels take whole groups of four frames; the portable loop the rest.
+    uint32_t done = 0;
 #if defined(QUENBY_AVX2_PEAK_SCAN)
     if (quenbyCpuHasAvx2())
-        return writeScanAvx2(s, count, gain, position, left, right);
+        done = writeScanAvx2(s, count, gain, position, left, right);
+    else
+        done = writeScanSse2(s, count, gain, position, left, right);
+#elif defined(QUENBY_SSE2_PEAK_SCAN)
+    done = writeScanSse2(s, count, gain, position, left, right);
 #endif
-#if defined(QUENBY_SSE2_PEAK_SCAN)
-    writeScanSse2(s, count, gain, position, left, right);
-#else
-    writeScanScalar(s, count, gain, position, left, right);
-#endif
+    ChannelSink restL{left.plane + done, left.peaks, left.found};
+    ChannelSink restR{right.plane + done, right.peaks, right.found};
+    writeScanScalar(s + 2 * std::size_t{done}, count - done, gain, position + done, restL, restR);
+    left.found = restL.found;
+    right.found = restR.found;
 }
 
 std::size_t scanRun(const double* x, uint32_t count, uint32_t position, uint32_t* out,
