@@ -11,7 +11,6 @@ namespace spl {
 namespace {
 
 constexpr const char* kUnit = "block";
-constexpr double kPi = 3.14159265358979323846;
 
 // Check numbers of this unit; each stands here once.
 enum Check : int {

@@ -1,5 +1,7 @@
 #include "spl/fft.h"
 
+#include "spl/util.h"
+
 #include <cmath>
 #include <cstddef>
 
@@ -11,7 +13,6 @@ namespace spl {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSqrt2 = 1.41421356237309504880;
 
 // Complex arithmetic of the butterflies. A twiddle is stored as (cos, sin); the

@@ -1,6 +1,7 @@
 #include "spl/proc.h"
 
 #include "spl/error.h"
+#include "spl/util.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace spl {
 namespace {
 
 constexpr const char* kUnit = "proc";
-constexpr double kPi = 3.14159265358979323846;
 
 // Check numbers of this unit; each stands here once.
 enum Check : int {

@@ -6,6 +6,8 @@
 
 namespace spl {
 
+inline constexpr double kPi = 3.14159265358979323846;
+
 // True for 2, 4, 8, ...: at least 2, and halving reaches exactly 2.
 constexpr bool isPowerOfTwo(uint64_t n) noexcept {
     return n >= 2 && (n & (n - 1)) == 0;

@@ -2,6 +2,8 @@
 
 #include "errormessage.h"
 
+#include "spl/util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,10 +18,10 @@ namespace {
 
 using spl::BiquadEqualizer;
 using spl::BiquadFilter;
+using spl::kPi;
 using Samples = std::vector<double>;
 using Shape = BiquadEqualizer::Shape;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kSampleRateHz = 48000.0;
 constexpr double kButterworthQ = 0.70710678118654752440;
 

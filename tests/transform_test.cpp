@@ -4,6 +4,8 @@
 
 #include "errormessage.h"
 
+#include "spl/util.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,9 +20,9 @@
 namespace {
 
 using spl::DefaultClip;
+using spl::kPi;
 using Samples = std::vector<double>;
 
-constexpr double kPi = 3.14159265358979323846;
 const std::vector<uint32_t> kLengths = {2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096};
 
 Samples randomSamples(uint32_t count, unsigned seed) {
