@@ -1,6 +1,6 @@
 #include "limiter/QuenbyLimiter.h"
 
-#include "spl/cpudispatch.h"
+#include "platform/cpudispatch.h"
 #include "spl/error.h"
 #include "spl/util.h"
 

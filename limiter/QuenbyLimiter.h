@@ -50,6 +50,7 @@
 //   been applied to a block of the wrong channel count). The limiter never catches.
 #pragma once
 
+#include "spl/blockprocessor.h"
 #include "spl/clip.h"
 
 #include <array>

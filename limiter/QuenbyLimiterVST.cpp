@@ -1,9 +1,9 @@
 #include "limiter/QuenbyLimiterVST.h"
 
-#include "spl/floatformatter.h"
-#include "spl/guard.h"
-#include "spl/pluginparameter.h"
-#include "spl/trace.h"
+#include "framework/floatformatter.h"
+#include "framework/guard.h"
+#include "framework/pluginparameter.h"
+#include "framework/trace.h"
 
 #include <algorithm>
 #include <cstring>

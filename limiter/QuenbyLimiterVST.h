@@ -25,7 +25,7 @@
 #pragma once
 
 #include "limiter/QuenbyLimiter.h"
-#include "spl/pluginadapter.h"
+#include "framework/pluginadapter.h"
 #include "spl/stream.h"
 
 #include <atomic>

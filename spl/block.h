@@ -13,6 +13,7 @@
 // prepared, process() allocates nothing when the clip is a DefaultClip.
 #pragma once
 
+#include "spl/blockprocessor.h"
 #include "spl/clip.h"
 #include "spl/fft.h"
 

@@ -326,16 +326,4 @@ public:
     double getValue(uint32_t channel, uint32_t position) const override;
 };
 
-// An object that transforms one clip in place.
-class BlockProcessor {
-public:
-    virtual ~BlockProcessor() = default;
-    virtual void process(Clip& block) = 0;
-
-protected:
-    BlockProcessor() = default;
-    BlockProcessor(const BlockProcessor&) = default;
-    BlockProcessor& operator=(const BlockProcessor&) = default;
-};
-
 } // namespace spl

@@ -9,6 +9,7 @@
 // takes locks; each object is used by one thread at a time.
 #pragma once
 
+#include "spl/blockprocessor.h"
 #include "spl/clip.h"
 
 #include <cstddef>

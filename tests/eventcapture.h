@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/eventlog.h"
-#include "spl/trace.h"
+#include "framework/trace.h"
 
 #include <mutex>
 #include <string>

@@ -1,5 +1,5 @@
-#include "spl/floatformatter.h"
-#include "spl/pluginparameter.h"
+#include "framework/floatformatter.h"
+#include "framework/pluginparameter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "spl/clip.h"
-#include "spl/floatformatter.h"
-#include "spl/pluginadapter.h"
+#include "framework/floatformatter.h"
+#include "framework/pluginadapter.h"
 
 #include <cstdint>
 #include <functional>

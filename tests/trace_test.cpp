@@ -2,8 +2,8 @@
 
 #include "platform/eventlog.h"
 #include "spl/error.h"
-#include "spl/guard.h"
-#include "spl/trace.h"
+#include "framework/guard.h"
+#include "framework/trace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "spl/pluginparameter.h"
+#include "framework/pluginparameter.h"
 
 #include "spl/error.h"
-#include "spl/trace.h"
+#include "framework/trace.h"
 
 namespace spl {
 

@@ -1,4 +1,4 @@
-#include "spl/trace.h"
+#include "framework/trace.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "spl/pluginadapter_hostcopy.h"
+#include "framework/pluginadapter_hostcopy.h"
 
-#include "spl/cpudispatch.h"
+#include "platform/cpudispatch.h"
 
 #include <cfloat>
 

@@ -1,4 +1,4 @@
-#include "spl/floatformatter.h"
+#include "framework/floatformatter.h"
 
 #include <cmath>
 #include <cstdio>

@@ -29,9 +29,9 @@
 
 #include "host/audioeffectx.h"
 #include "spl/clip.h"
-#include "spl/effectproperty.h"
-#include "spl/hostframes.h"
-#include "spl/pluginparameter.h"
+#include "framework/effectproperty.h"
+#include "framework/hostframes.h"
+#include "framework/pluginparameter.h"
 
 #include <cstdint>
 #include <memory>

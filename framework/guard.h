@@ -8,7 +8,7 @@
 // Threads: any; reporting follows spl/trace.h (nothing is allocated to report).
 #pragma once
 
-#include "spl/trace.h"
+#include "framework/trace.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "spl/effectproperty.h"
+#include "framework/effectproperty.h"
 
-#include "spl/trace.h"
+#include "framework/trace.h"
 
 namespace spl {
 

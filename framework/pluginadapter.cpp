@@ -1,9 +1,9 @@
-#include "spl/pluginadapter.h"
+#include "framework/pluginadapter.h"
 
 #include "platform/fpu.h"
 #include "spl/error.h"
-#include "spl/guard.h"
-#include "spl/trace.h"
+#include "framework/guard.h"
+#include "framework/trace.h"
 
 #include <algorithm>
 #include <cmath>

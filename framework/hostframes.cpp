@@ -1,8 +1,8 @@
-#include "spl/hostframes.h"
+#include "framework/hostframes.h"
 
 #include "spl/error.h"
-#include "spl/pluginadapter_hostcopy.h"
-#include "spl/trace.h"
+#include "framework/pluginadapter_hostcopy.h"
+#include "framework/trace.h"
 
 #include <algorithm>
 
