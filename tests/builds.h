@@ -1,24 +1,27 @@
-// The two built plug-ins, for suites that run every case against both. Their
-// paths come from the build (QUENBY_LIMITER_PATH, QUENBY_LIMITER_LL_PATH).
+// The built plug-ins, for suites that run every case against each of them, with
+// the constants their quenby_add_plugin calls gave them (quenby_plugins.h).
 #pragma once
 
 #include "host/aeffect.h"
 
+#include "quenby_plugins.h"
+
 #include <ostream>
+#include <string>
 
-struct Build {
-    const char* label;
-    const char* path;
-    const char* effectName;
-    const char* uniqueId;
-    VstInt32 blockLengthFrames;
-};
+using Build = quenby_build::PluginBuild;
 
-inline const Build kBuilds[] = {
-    {"Standard", QUENBY_LIMITER_PATH, "Quenby Limiter", "Zr4k", 4096},
-    {"LowLatency", QUENBY_LIMITER_LL_PATH, "Quenby Limiter LL", "Zr4m", 512},
-};
+inline constexpr const auto& kBuilds = quenby_build::kPlugins;
+
+// The test name of a build: its target name with '_' for '-'.
+inline std::string buildName(const Build& build) {
+    std::string name = build.target;
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
 
 inline void PrintTo(const Build& build, std::ostream* out) {
-    *out << build.label;
+    *out << build.target;
 }

@@ -98,7 +98,7 @@ public:
         return effect;
     }
 
-    uint32_t blockLength() const { return static_cast<uint32_t>(GetParam().blockLengthFrames); }
+    uint32_t blockLength() const { return GetParam().blockLength; }
 
 protected:
     PluginLibrary library{GetParam().path};
@@ -153,7 +153,7 @@ std::vector<uint32_t> randomBlockSizes(uint32_t seed) {
 
 template <typename Sample>
 void expectStreamRegroupedFaithfully(LimiterPlugin& test, const Build& build) {
-    const uint32_t n = static_cast<uint32_t>(build.blockLengthFrames);
+    const uint32_t n = build.blockLength;
     const auto input = Stereo<Sample>::fromInterleaved(material(12 * 4096 + 123));
     auto referenceEffect = test.instantiate();
     const Stereo<Sample> reference = render(*referenceEffect, input, {n});
@@ -309,7 +309,7 @@ TEST_P(LimiterPlugin, InstancesOnSeparateThreadsStayIndependent) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, LimiterPlugin, testing::ValuesIn(kBuilds),
                          [](const testing::TestParamInfo<Build>& info) {
-                             return info.param.label;
+                             return buildName(info.param);
                          });
 
 } // namespace

@@ -74,7 +74,7 @@ TEST_P(PluginContract, RecordFields) {
     EXPECT_EQ(record.numInputs, 2);
     EXPECT_EQ(record.numOutputs, 2);
     EXPECT_EQ(record.flags & ~effFlagsHasEditor, effFlagsCanReplacing | effFlagsCanDoubleReplacing);
-    EXPECT_EQ(record.initialDelay, GetParam().blockLengthFrames);
+    EXPECT_EQ(record.initialDelay, static_cast<VstInt32>(GetParam().blockLength));
     EXPECT_EQ(hostkit::fourCharText(record.uniqueID), GetParam().uniqueId);
     EXPECT_EQ(record.version, 1);
     EXPECT_EQ(record.ioRatio, 1.0f);
@@ -316,7 +316,7 @@ void expectFirstBlockSilent(const Effect& effect, VstInt32 frames, Process proce
 }
 
 TEST_P(PluginContract, FirstBlockIsSilentAndExactlySized) {
-    for (VstInt32 frames : {1, 64, GetParam().blockLengthFrames}) {
+    for (VstInt32 frames : {1, 64, static_cast<VstInt32>(GetParam().blockLength)}) {
         SCOPED_TRACE(frames);
         auto single = instantiate();
         ASSERT_TRUE(single->valid());
@@ -340,7 +340,7 @@ TEST(PluginEntryPoint, FailedConstructionAnswersNull) {
 
 INSTANTIATE_TEST_SUITE_P(Builds, PluginContract, testing::ValuesIn(kBuilds),
                          [](const testing::TestParamInfo<Build>& info) {
-                             return info.param.label;
+                             return buildName(info.param);
                          });
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "spl/riff.h"
 #include "tools/render/parameters.h"
 
+#include "quenby_plugins.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -110,7 +112,7 @@ private:
 };
 
 TEST(LimiterParameters, EveryDecibelEntryIsSelectedExactly) {
-    for (int k = 0; k <= render::kDecibelSteps; ++k) {
+    for (int k = 0; k <= QuenbyLimiterParameters::kInGainList.steps(); ++k) {
         const float inGain = render::inGainNormalised(k * 0.1);
         const float ceiling = render::ceilingNormalised(-20.0 + k * 0.1);
         for (float value : {inGain, ceiling}) {
@@ -255,7 +257,8 @@ TEST_F(RenderTest, LimiterBelowCeilingOnlyAppliesInputGain) {
     const DefaultClip input = noiseClip(kFrames, 2, 0.25);
     writeWave(path("quiet.wav"), input, 3, 4);
     const double gain = std::pow(10.0, 6.0 / 20.0);
-    for (const char* plugin : {QUENBY_LIMITER_PATH, QUENBY_LIMITER_LL_PATH}) {
+    for (const quenby_build::PluginBuild& build : quenby_build::kPlugins) {
+        const char* plugin = build.path;
         for (const char* block : {"64", "512", "1000", "4096"}) {
             for (const char* precision : {"single", "double"}) {
                 SCOPED_TRACE(std::string(plugin) + ", block " + block + ", " + precision);

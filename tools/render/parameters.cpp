@@ -8,6 +8,11 @@ namespace render {
 
 namespace {
 
+using QuenbyLimiterParameters::DecibelList;
+using QuenbyLimiterParameters::kCeilingList;
+using QuenbyLimiterParameters::kDecibelStep;
+using QuenbyLimiterParameters::kInGainList;
+
 bool selects(float value, int entry, int steps) {
     const auto single = static_cast<int64_t>(static_cast<float>(steps) * value);
     const auto twice = static_cast<int64_t>(static_cast<double>(steps) * value);
@@ -20,12 +25,14 @@ std::string levelText(double db) {
     return text;
 }
 
-int decibelEntry(double db, double minDb, double maxDb, const char* option) {
+int decibelEntry(double db, const DecibelList& list, const char* option) {
     // Half a step of tolerance, so that -0.04 still means 0 dB.
-    if (!std::isfinite(db) || db < minDb - 0.05 || db > maxDb + 0.05)
+    const double halfStep = kDecibelStep / 2;
+    if (!std::isfinite(db) || db < list.minDb() - halfStep || db > list.maxDb() + halfStep)
         throw std::invalid_argument(std::string(option) + " " + levelText(db) + " dB is outside " +
-                                    levelText(minDb) + " .. " + levelText(maxDb) + " dB");
-    return static_cast<int>(std::lround((db - minDb) * 10.0));
+                                    levelText(list.minDb()) + " .. " + levelText(list.maxDb()) +
+                                    " dB");
+    return static_cast<int>(std::lround((db - list.minDb()) / kDecibelStep));
 }
 
 } // namespace
@@ -44,17 +51,22 @@ int entryForNormalised(float value, int steps) {
 }
 
 float inGainNormalised(double inGainDb) {
-    return normalisedForEntry(decibelEntry(inGainDb, kInGainMinDb, kInGainMaxDb, "--in-gain"),
-                              kDecibelSteps);
+    return normalisedForEntry(decibelEntry(inGainDb, kInGainList, "--in-gain"),
+                              kInGainList.steps());
 }
 
 float ceilingNormalised(double ceilingDb) {
-    return normalisedForEntry(decibelEntry(ceilingDb, kCeilingMinDb, kCeilingMaxDb, "--ceiling"),
-                              kDecibelSteps);
+    return normalisedForEntry(decibelEntry(ceilingDb, kCeilingList, "--ceiling"),
+                              kCeilingList.steps());
 }
 
 double inGainDbForNormalised(float value) {
-    return kInGainMinDb + 0.1 * entryForNormalised(value, kDecibelSteps);
+    return (kInGainList.firstStep + entryForNormalised(value, kInGainList.steps())) * kDecibelStep;
+}
+
+double ceilingDbForNormalised(float value) {
+    return (kCeilingList.firstStep + entryForNormalised(value, kCeilingList.steps())) *
+           kDecibelStep;
 }
 
 } // namespace render

@@ -7,24 +7,17 @@
 // whether the product is taken in single or double precision.
 #pragma once
 
+#include "limiter/QuenbyLimiterParameters.h"
+
 #include <cstdint>
 #include <string>
 
 namespace render {
 
-// Parameter indices of the Quenby Limiter effects, and their unique ids.
-inline constexpr int kInGainIndex = 0;
-inline constexpr int kCeilingIndex = 1;
-inline constexpr int kHardLimitIndex = 2;
-inline constexpr const char* kStandardUniqueId = "Zr4k";
-inline constexpr const char* kLowLatencyUniqueId = "Zr4m";
-
-// Both dB lists hold 201 entries, 0.1 dB apart.
-inline constexpr int kDecibelSteps = 200;
-inline constexpr double kInGainMinDb = 0.0;
-inline constexpr double kInGainMaxDb = 20.0;
-inline constexpr double kCeilingMinDb = -20.0;
-inline constexpr double kCeilingMaxDb = 0.0;
+// Parameter indices of the Quenby Limiter effects.
+inline constexpr int kInGainIndex = QuenbyLimiterParameters::kInGain;
+inline constexpr int kCeilingIndex = QuenbyLimiterParameters::kCeiling;
+inline constexpr int kHardLimitIndex = QuenbyLimiterParameters::kHardLimit;
 
 // The smallest float v in [0, 1] with trunc(steps * v) == entry, in both precisions.
 float normalisedForEntry(int entry, int steps);
@@ -35,7 +28,8 @@ int entryForNormalised(float value, int steps);
 // when the level lies outside the parameter's range.
 float inGainNormalised(double inGainDb);
 float ceilingNormalised(double ceilingDb);
-// The input gain in dB that a normalised value of parameter 0 selects.
+// The level in dB that a normalised value of the input gain or the ceiling selects.
 double inGainDbForNormalised(float value);
+double ceilingDbForNormalised(float value);
 
 } // namespace render

@@ -9,6 +9,8 @@
 #include "tools/render/plot.h"
 #include "tools/render/progress.h"
 
+#include "quenby_plugins.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,7 +53,10 @@ double toDbfs(double peak) {
 }
 
 bool isOwnEffect(const AEffect& record) {
-    return record.uniqueID == fourCharCode("Zr4k") || record.uniqueID == fourCharCode("Zr4m");
+    for (const quenby_build::PluginBuild& build : quenby_build::kPlugins)
+        if (hostkit::fourCharText(record.uniqueID) == build.uniqueId)
+            return true;
+    return false;
 }
 
 // The host's audio buffers of one precision: a block of `frames` frames per channel.
@@ -178,7 +183,16 @@ std::string resolvePluginPath(const Options& options) {
             fail("cannot load " + options.pluginPath + ": no such file");
         return options.pluginPath;
     }
-    const std::string name = options.lowLatency ? "quenby-limiter-ll.so" : "quenby-limiter.so";
+    // The low-latency build is the one with the shorter block.
+    const auto& builds = quenby_build::kPlugins;
+    const auto shorter = [](const quenby_build::PluginBuild& a,
+                            const quenby_build::PluginBuild& b) {
+        return a.blockLength < b.blockLength;
+    };
+    const quenby_build::PluginBuild& build =
+        options.lowLatency ? *std::min_element(std::begin(builds), std::end(builds), shorter)
+                           : *std::max_element(std::begin(builds), std::end(builds), shorter);
+    const std::string name = std::string(build.target) + ".so";
     std::vector<std::string> folders;
     if (const char* dir = std::getenv("QUENBY_PLUGIN_DIR"))
         folders.emplace_back(dir);
@@ -318,9 +332,7 @@ RenderSummary renderFile(const Options& options) {
         labels.caption = summary.effectName;
         if (own) {
             const double inGainDb = inGainDbForNormalised(effect.getParameter(kInGainIndex));
-            const double ceilingDb =
-                kCeilingMinDb +
-                0.1 * entryForNormalised(effect.getParameter(kCeilingIndex), kDecibelSteps);
+            const double ceilingDb = ceilingDbForNormalised(effect.getParameter(kCeilingIndex));
             labels.ceilingDb = ceilingDb;
             char text[96];
             std::snprintf(text, sizeof text, ": IN-GAIN %.1f DB, CEILING %.1f DB%s", inGainDb,
