@@ -1,20 +1,12 @@
 #include "framework/hostframes.h"
 
-#include "spl/error.h"
 #include "framework/pluginadapter_hostcopy.h"
-#include "framework/trace.h"
+#include "framework/pluginadapter_sites.h"
+#include "spl/error.h"
 
 #include <algorithm>
 
 namespace spl {
-
-namespace {
-
-// Check numbers of the ranges; each stands here once.
-constexpr int kInputRangeCheck = 132;
-constexpr int kOutputRangeCheck = 142;
-
-} // namespace
 
 HostFrames::HostFrames(float* const* inputs, float* const* outputs, uint32_t inputChannels,
                        uint32_t outputChannels, uint32_t frames)
@@ -36,11 +28,11 @@ HostFrames::HostFrames(double* const* inputs, double* const* outputs, uint32_t i
 
 void HostFrames::checkRange(uint32_t from, uint32_t count, int check) const {
     if (from > frames_ || count > frames_ - from)
-        raiseError(kAssertionError, kPluginAdapterUnit, check);
+        raiseError(kAssertionError, sites::kPluginAdapterUnit, check);
 }
 
 void HostFrames::readInput(uint32_t from, uint32_t count, double* frames) const {
-    checkRange(from, count, kInputRangeCheck);
+    checkRange(from, count, sites::kHostInputRangeCheck);
     if (floatInputs_ != nullptr)
         readFromHost(floatInputs_, inputChannels_, from, count, frames);
     else
@@ -49,7 +41,7 @@ void HostFrames::readInput(uint32_t from, uint32_t count, double* frames) const 
 
 void HostFrames::writeOutput(uint32_t from, uint32_t count, const double* frames,
                              uint32_t stride) const {
-    checkRange(from, count, kOutputRangeCheck);
+    checkRange(from, count, sites::kHostOutputRangeCheck);
     const uint32_t samplesPerFrame = std::max(stride, outputChannels_);
     if (floatOutputs_ != nullptr)
         writeToHost(frames, samplesPerFrame, floatOutputs_, outputChannels_, from, count);
@@ -58,7 +50,7 @@ void HostFrames::writeOutput(uint32_t from, uint32_t count, const double* frames
 }
 
 void HostFrames::writeSilence(uint32_t from, uint32_t count) const {
-    checkRange(from, count, kOutputRangeCheck);
+    checkRange(from, count, sites::kHostOutputRangeCheck);
     if (count == 0)
         return;
     for (uint32_t c = 0; c < outputChannels_; ++c) {

@@ -1,9 +1,10 @@
 #include "framework/pluginadapter.h"
 
+#include "framework/guard.h"
+#include "framework/pluginadapter_sites.h"
+#include "framework/trace.h"
 #include "platform/fpu.h"
 #include "spl/error.h"
-#include "framework/guard.h"
-#include "framework/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,17 +12,13 @@
 #include <cstring>
 #include <string>
 
-// Sites of this file: the unit name and the line of the emitting statement.
-#define ADAPTER_TRACE(text) traceStep(text, kPluginAdapterUnit, __LINE__)
-#define ADAPTER_GUARDED(...) runGuarded(kPluginAdapterUnit, __LINE__, __VA_ARGS__)
-
 namespace spl {
+
+using namespace sites;
 
 namespace {
 
 constexpr const char* kInvalidIndex = "index value is not valid.";
-constexpr int kGetPluginParameterIndexCheck = 105;
-constexpr int kSetPluginParameterIndexCheck = 115;
 
 constexpr const char* kUndefined = "undef";
 constexpr std::size_t kParameterTextChars = kVstMaxParamStrLen;
@@ -41,52 +38,56 @@ void copyName(const std::string& source, char* buffer, std::size_t maxChars) {
 
 // The parameter traces; numbers as a text stream prints them by default (%g is six
 // significant digits in general notation).
-void traceSetParameter(VstInt32 index, float value, int line) {
+void traceSetParameter(VstInt32 index, float value) {
     if (!traceEnabled(kTraceParameterThreshold))
         return;
     char text[96];
     std::snprintf(text, sizeof text, "AbstractAudioEffect::setParameter(%d, %g)",
                   static_cast<int>(index), static_cast<double>(value));
-    writeEvent(platform::EventType::information, text, kPluginAdapterUnit, line);
+    writeEvent(platform::EventType::information, text, kPluginAdapterUnit, kSetParameterTrace);
 }
 
-void traceGetParameter(VstInt32 index, int line) {
+void traceGetParameter(VstInt32 index) {
     if (!traceEnabled(kTraceParameterThreshold))
         return;
     char text[64];
     std::snprintf(text, sizeof text, "AbstractAudioEffect::getParameter(%d)",
                   static_cast<int>(index));
-    writeEvent(platform::EventType::information, text, kPluginAdapterUnit, line);
+    writeEvent(platform::EventType::information, text, kPluginAdapterUnit, kGetParameterTrace);
 }
 
 } // namespace
 
 AbstractAudioEffect::AbstractAudioEffect(audioMasterCallback audioMaster, VstInt32 numParams)
     : AudioEffectX(audioMaster, 1, numParams) {
-    ADAPTER_GUARDED([&] {
-        ADAPTER_TRACE("AbstractAudioEffect::AbstractAudioEffect()");
+    runGuarded(kPluginAdapterUnit, kConstructorGuard, [&] {
+        traceStep("AbstractAudioEffect::AbstractAudioEffect()", kPluginAdapterUnit,
+                  kConstructorTrace);
         initializeParameter();
     });
 }
 
 AbstractAudioEffect::~AbstractAudioEffect() {
-    ADAPTER_GUARDED([&] {
-        ADAPTER_TRACE("AbstractAudioEffect::~AbstractAudioEffect()");
+    runGuarded(kPluginAdapterUnit, kDestructorGuard, [&] {
+        traceStep("AbstractAudioEffect::~AbstractAudioEffect()", kPluginAdapterUnit,
+                  kDestructorTrace);
         cleanParameter();
     });
 }
 
 void AbstractAudioEffect::initializeParameter() {
-    ADAPTER_GUARDED([&] {
-        ADAPTER_TRACE("AbstractAudioEffect::initializeParameter()");
+    runGuarded(kPluginAdapterUnit, kInitializeParameterGuard, [&] {
+        traceStep("AbstractAudioEffect::initializeParameter()", kPluginAdapterUnit,
+                  kInitializeParameterTrace);
         parameters.clear();
         parameters.resize(static_cast<std::size_t>(std::max<VstInt32>(numParams, 0)));
     });
 }
 
 void AbstractAudioEffect::cleanParameter() {
-    ADAPTER_GUARDED([&] {
-        ADAPTER_TRACE("AbstractAudioEffect::cleanParameter()");
+    runGuarded(kPluginAdapterUnit, kCleanParameterGuard, [&] {
+        traceStep("AbstractAudioEffect::cleanParameter()", kPluginAdapterUnit,
+                  kCleanParameterTrace);
         for (auto& parameter : parameters)
             parameter.reset();
     });
@@ -97,15 +98,16 @@ bool AbstractAudioEffect::isValidParameterIndex(VstInt32 index) const {
 }
 
 PluginParameter* AbstractAudioEffect::getPluginParameter(VstInt32 index) {
-    return ADAPTER_GUARDED(static_cast<PluginParameter*>(nullptr), [&] {
-        if (!isValidParameterIndex(index))
-            raiseError(kInvalidIndex, kPluginAdapterUnit, kGetPluginParameterIndexCheck);
-        return parameters[static_cast<std::size_t>(index)].get();
-    });
+    return runGuarded(
+        kPluginAdapterUnit, kGetPluginParameterGuard, static_cast<PluginParameter*>(nullptr), [&] {
+            if (!isValidParameterIndex(index))
+                raiseError(kInvalidIndex, kPluginAdapterUnit, kGetPluginParameterIndexCheck);
+            return parameters[static_cast<std::size_t>(index)].get();
+        });
 }
 
 void AbstractAudioEffect::setPluginParameter(VstInt32 index, PluginParameter* parameter) {
-    ADAPTER_GUARDED([&] {
+    runGuarded(kPluginAdapterUnit, kSetPluginParameterGuard, [&] {
         if (!isValidParameterIndex(index))
             raiseError(kInvalidIndex, kPluginAdapterUnit, kSetPluginParameterIndexCheck);
         auto& slot = parameters[static_cast<std::size_t>(index)];
@@ -122,8 +124,8 @@ PluginParameter* AbstractAudioEffect::hostParameter(VstInt32 index) const {
 // ---- Parameters seen by the host ----------------------------------------------------
 
 void AbstractAudioEffect::setParameter(VstInt32 index, float value) {
-    ADAPTER_GUARDED([&] {
-        traceSetParameter(index, value, __LINE__);
+    runGuarded(kPluginAdapterUnit, kSetParameterGuard, [&] {
+        traceSetParameter(index, value);
         PluginParameter* parameter = hostParameter(index);
         if (parameter == nullptr)
             return;
@@ -137,8 +139,8 @@ void AbstractAudioEffect::setParameter(VstInt32 index, float value) {
 }
 
 float AbstractAudioEffect::getParameter(VstInt32 index) {
-    return ADAPTER_GUARDED(0.0f, [&] {
-        traceGetParameter(index, __LINE__);
+    return runGuarded(kPluginAdapterUnit, kGetParameterGuard, 0.0f, [&] {
+        traceGetParameter(index);
         const PluginParameter* parameter = hostParameter(index);
         if (parameter == nullptr)
             return 0.0f;
@@ -147,14 +149,14 @@ float AbstractAudioEffect::getParameter(VstInt32 index) {
 }
 
 void AbstractAudioEffect::getParameterLabel(VstInt32 index, char* label) {
-    ADAPTER_GUARDED([&] {
+    runGuarded(kPluginAdapterUnit, kGetParameterLabelGuard, [&] {
         answerParameterText(index, label,
                             [](const PluginParameter& p) -> const std::string& { return p.label; });
     });
 }
 
 void AbstractAudioEffect::getParameterDisplay(VstInt32 index, char* text) {
-    ADAPTER_GUARDED([&] {
+    runGuarded(kPluginAdapterUnit, kGetParameterDisplayGuard, [&] {
         answerParameterText(index, text, [](const PluginParameter& p) -> const std::string& {
             return p.getDisplayText();
         });
@@ -162,7 +164,7 @@ void AbstractAudioEffect::getParameterDisplay(VstInt32 index, char* text) {
 }
 
 void AbstractAudioEffect::getParameterName(VstInt32 index, char* text) {
-    ADAPTER_GUARDED([&] {
+    runGuarded(kPluginAdapterUnit, kGetParameterNameGuard, [&] {
         answerParameterText(index, text,
                             [](const PluginParameter& p) -> const std::string& { return p.name; });
     });
@@ -184,26 +186,30 @@ void AbstractAudioEffect::answerParameterText(VstInt32 index, char* buffer, Text
 bool AbstractAudioEffect::getEffectName(char* name) {
     if (name == nullptr)
         return false;
-    ADAPTER_GUARDED([&] { copyName(property.effectName, name, kVstMaxEffectNameLen); });
+    runGuarded(kPluginAdapterUnit, kGetEffectNameGuard,
+               [&] { copyName(property.effectName, name, kVstMaxEffectNameLen); });
     return true;
 }
 
 bool AbstractAudioEffect::getVendorString(char* text) {
     if (text == nullptr)
         return false;
-    ADAPTER_GUARDED([&] { copyName(property.vendorName, text, kVstMaxVendorStrLen); });
+    runGuarded(kPluginAdapterUnit, kGetVendorStringGuard,
+               [&] { copyName(property.vendorName, text, kVstMaxVendorStrLen); });
     return true;
 }
 
 bool AbstractAudioEffect::getProductString(char* text) {
     if (text == nullptr)
         return false;
-    ADAPTER_GUARDED([&] { copyName(property.productName, text, kVstMaxProductStrLen); });
+    runGuarded(kPluginAdapterUnit, kGetProductStringGuard,
+               [&] { copyName(property.productName, text, kVstMaxProductStrLen); });
     return true;
 }
 
 VstInt32 AbstractAudioEffect::getVendorVersion() {
-    return ADAPTER_GUARDED(VstInt32{0}, [&] { return property.getPluginVersionVST(); });
+    return runGuarded(kPluginAdapterUnit, kGetVendorVersionGuard, VstInt32{0},
+                      [&] { return property.getPluginVersionVST(); });
 }
 
 // ---- Processing -----------------------------------------------------------------------
@@ -212,7 +218,7 @@ void AbstractAudioEffect::setBlockSize(VstInt32 blockSize) {
     AudioEffectX::setBlockSize(blockSize);
     // A size the clips cannot hold is left for the processing call to report.
     if (blockSize > 0 && static_cast<uint32_t>(blockSize) <= DefaultClip::kMaxLength)
-        ADAPTER_GUARDED([&] { prepareBlocks(blockSize); });
+        runGuarded(kPluginAdapterUnit, kSetBlockSizeGuard, [&] { prepareBlocks(blockSize); });
 }
 
 void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
@@ -240,7 +246,7 @@ void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
                                           VstInt32 sampleFrames) {
     const platform::ScopedDenormalFlush flushDenormals;
     const uint32_t frames = sampleFrames > 0 ? static_cast<uint32_t>(sampleFrames) : 0;
-    ADAPTER_GUARDED([&] {
+    runGuarded(kPluginAdapterUnit, kProcessGuard, [&] {
         // A negative count in the record becomes a channel count the check refuses.
         const auto inputChannels = static_cast<uint32_t>(cEffect.numInputs);
         const auto outputChannels = static_cast<uint32_t>(cEffect.numOutputs);

@@ -27,11 +27,11 @@
 // are the only state both sides touch (atomics, spl/pluginparameter.h).
 #pragma once
 
-#include "host/audioeffectx.h"
-#include "spl/clip.h"
 #include "framework/effectproperty.h"
 #include "framework/hostframes.h"
 #include "framework/pluginparameter.h"
+#include "host/audioeffectx.h"
+#include "spl/clip.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,11 @@
 #include "framework/pluginparameter.h"
 
+#include "framework/pluginadapter_sites.h"
 #include "spl/error.h"
-#include "framework/trace.h"
 
 namespace spl {
 
 namespace {
-
-constexpr int kListLengthCheck = 62;
 
 const std::string kNoDisplayText{"error"};
 
@@ -15,7 +13,7 @@ const std::string kNoDisplayText{"error"};
 
 std::size_t PluginParameter::checkedCount() const {
     if (values.size() != texts.size())
-        raiseError(kAssertionError, kPluginAdapterUnit, kListLengthCheck);
+        raiseError(kAssertionError, sites::kPluginAdapterUnit, sites::kParameterListLengthCheck);
     return values.size();
 }
 

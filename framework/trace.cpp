@@ -6,20 +6,20 @@ namespace spl {
 
 std::atomic<int32_t> traceLevel{kInitialTraceLevel};
 
-void writeEvent(platform::EventType type, const char* text, const char* unit, int line) noexcept {
+void writeEvent(platform::EventType type, const char* text, const char* unit, int site) noexcept {
     char event[kMaxEventText + 1];
-    std::snprintf(event, sizeof event, "%s (%s, %d)", text, unit, line);
+    std::snprintf(event, sizeof event, "%s (%s, %d)", text, unit, site);
     platform::reportEvent(type, event);
 }
 
-void traceStep(const char* text, const char* unit, int line) noexcept {
+void traceStep(const char* text, const char* unit, int site) noexcept {
     if (traceEnabled(kTraceStepThreshold))
-        writeEvent(platform::EventType::information, text, unit, line);
+        writeEvent(platform::EventType::information, text, unit, site);
 }
 
-void reportFailure(const char* text, const char* unit, int line) noexcept {
+void reportFailure(const char* text, const char* unit, int site) noexcept {
     if (traceEnabled(kTraceErrorThreshold))
-        writeEvent(platform::EventType::error, text, unit, line);
+        writeEvent(platform::EventType::error, text, unit, site);
 }
 
 } // namespace spl

@@ -1,9 +1,10 @@
 // Diagnostics trace: the process-wide trace level and the events it lets through.
 //
-// Every event text ends with its site, " (" + unit + ", " + line + ")", the unit
-// and line of the statement that emits it. A caught library error therefore reads
-// "assertion error (at clip, 262)  (pluginadapter, 120)": where the check failed,
-// two blanks, where it was caught.
+// Every event text ends with its site, " (" + unit + ", " + number + ")": the unit
+// that emits it and a fixed number from that unit's table of sites (for the
+// framework, framework/pluginadapter_sites.h). A caught library error therefore
+// reads "assertion error (at clip, 262)  (pluginadapter, 243)": where the check
+// failed, two blanks, where it was caught.
 //
 // traceLevel is shared by every effect instance in the process and starts at 5.
 // An event kind is written when the level is at or below its threshold, compared
@@ -26,9 +27,6 @@
 
 namespace spl {
 
-// The unit name in the sites and check messages of the effect framework.
-inline constexpr const char* kPluginAdapterUnit = "pluginadapter";
-
 inline constexpr int32_t kInitialTraceLevel = 5;
 inline constexpr int32_t kTraceStepThreshold = 1;
 inline constexpr int32_t kTraceParameterThreshold = 2;
@@ -43,12 +41,12 @@ inline bool traceEnabled(int32_t threshold) noexcept {
 }
 
 // Writes `text` followed by its site as one event, whatever the level.
-void writeEvent(platform::EventType type, const char* text, const char* unit, int line) noexcept;
+void writeEvent(platform::EventType type, const char* text, const char* unit, int site) noexcept;
 
 // Information event for a construction, destruction or setup step (level <= 1).
-void traceStep(const char* text, const char* unit, int line) noexcept;
+void traceStep(const char* text, const char* unit, int site) noexcept;
 
 // Error event for a caught failure (level <= 5); `text` is the error's message.
-void reportFailure(const char* text, const char* unit, int line) noexcept;
+void reportFailure(const char* text, const char* unit, int site) noexcept;
 
 } // namespace spl

@@ -1,5 +1,7 @@
 #include "limiter/QuenbyLimiter.h"
 
+#include "limiter/QuenbyLimiterSites.h"
+
 #include "platform/cpudispatch.h"
 #include "spl/error.h"
 #include "spl/util.h"
@@ -21,13 +23,9 @@
 
 namespace {
 
-constexpr const char* kUnit = "QuenbyLimiterVST";
-
-// Check numbers of this unit; each stands here once.
-enum Check : int {
-    kBlockLengthCheck = 24,
-    kLengthCheck = 72,
-};
+using QuenbyLimiterSites::kBlockLengthCheck;
+using QuenbyLimiterSites::kLengthCheck;
+using QuenbyLimiterSites::kUnit;
 
 // Entries past the last kept peak that a scan may write (the SSE2 scan stores four
 // candidates at a time); every peak list has this much room beyond 2N entries.

@@ -4,14 +4,16 @@
 #include "framework/guard.h"
 #include "framework/pluginparameter.h"
 #include "framework/trace.h"
+#include "limiter/QuenbyLimiterSites.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <numeric>
 
-#ifndef QUENBY_BLOCK_LENGTH
-#error "QUENBY_BLOCK_LENGTH, QUENBY_EFFECT_NAME and QUENBY_UNIQUE_ID come from the plug-in target"
+#if !defined(QUENBY_BLOCK_LENGTH) || !defined(QUENBY_VERSION_MAJOR)
+#error                                                                                             \
+    "QUENBY_BLOCK_LENGTH, QUENBY_EFFECT_NAME, QUENBY_UNIQUE_ID and the version come from the plug-in target"
 #endif
 
 namespace {
@@ -24,35 +26,30 @@ static_assert(sizeof kUniqueIdText == 5, "the unique id has four characters");
 
 constexpr const char* kVendorName = "Kestrune";
 constexpr const char* kProductName = "Kestrune Series";
-constexpr int32_t kMajorVersion = 1;
-constexpr int32_t kMinorVersion = 2;
-constexpr int32_t kRevision = 2;
+constexpr int32_t kMajorVersion = QUENBY_VERSION_MAJOR;
+constexpr int32_t kMinorVersion = QUENBY_VERSION_MINOR;
+constexpr int32_t kRevision = QUENBY_VERSION_PATCH;
 constexpr int32_t kTraceLevel = 4;
 constexpr uint32_t kChannels = 2;
 
-// Sites of this effect's trace events.
-constexpr const char* kUnit = "QuenbyLimiterVST";
-constexpr int kDestructorSite = 179;
-constexpr int kDoProcessSite = 184;
-constexpr int kDoParameterSetupSite = 202;
-constexpr int kDoComponentSetupSite = 236;
-constexpr int kDoComponentCleanupSite = 246;
-constexpr int kGetMaxReductionSite = 251;
-constexpr const char* kDestructorTrace = "QuenbyLimiterVST::~QuenbyLimiterVST()";
+using namespace QuenbyLimiterSites;
+constexpr const char* kDestructorText = "QuenbyLimiterVST::~QuenbyLimiterVST()";
 
-// A level parameter: 201 steps of 0.1 dB from firstStep × 0.1 dB to lastStep × 0.1 dB.
-spl::PluginParameter* fillDecibelParameter(spl::PluginParameter* parameter, const char* name,
-                                           int firstStep, int lastStep, double normalizedValue,
-                                           const spl::FixedWidthFloatFormatter& formatter) {
+namespace params = QuenbyLimiterParameters;
+
+// A level parameter: one entry per step of the list, step k holding k × 0.1 dB
+// (the integer times the double 0.1) and its formatted text.
+void fillDecibelParameter(spl::PluginParameter* parameter, const char* name,
+                          const params::DecibelList& list,
+                          const spl::FixedWidthFloatFormatter& formatter) {
     parameter->name = name;
-    parameter->label = "dB";
-    for (int k = firstStep; k <= lastStep; ++k) {
-        const double decibels = k * 0.1;
+    parameter->label = params::kDecibelLabel;
+    for (int k = list.firstStep; k <= list.lastStep; ++k) {
+        const double decibels = k * params::kDecibelStep;
         parameter->values.push_back(decibels);
         parameter->texts.push_back(formatter.format(decibels));
     }
-    parameter->normalizedValue = normalizedValue;
-    return parameter;
+    parameter->normalizedValue = list.defaultNormalized;
 }
 
 } // namespace
@@ -83,33 +80,33 @@ QuenbyLimiterVST::QuenbyLimiterVST(audioMasterCallback audioMaster)
 }
 
 QuenbyLimiterVST::~QuenbyLimiterVST() {
-    spl::traceStep(kDestructorTrace, kUnit, kDestructorSite);
+    spl::traceStep(kDestructorText, kUnit, kDestructorTrace);
     doComponentCleanup();
 }
 
 void QuenbyLimiterVST::doParameterSetup() {
-    spl::traceStep("QuenbyLimiterVST::doParameterSetup()", kUnit, kDoParameterSetupSite);
+    spl::traceStep("QuenbyLimiterVST::doParameterSetup()", kUnit, kDoParameterSetupTrace);
     const spl::FixedWidthFloatFormatter formatter(3);
     auto inGain = std::make_unique<spl::PluginParameter>();
     auto ceiling = std::make_unique<spl::PluginParameter>();
     auto hardLimit = std::make_unique<spl::PluginParameter>();
 
-    fillDecibelParameter(inGain.get(), "InGain", 0, 200, 0.0, formatter);
+    fillDecibelParameter(inGain.get(), params::kInGainName, params::kInGainList, formatter);
     setPluginParameter(kInGain, inGain.release());
 
-    fillDecibelParameter(ceiling.get(), "Ceiling", -200, 0, 1.0, formatter);
+    fillDecibelParameter(ceiling.get(), params::kCeilingName, params::kCeilingList, formatter);
     setPluginParameter(kCeiling, ceiling.release());
 
-    hardLimit->name = "HardLimit";
+    hardLimit->name = params::kHardLimitName;
     hardLimit->label = "";
     hardLimit->values = {0.0, 1.0};
-    hardLimit->texts = {"disable", "enable"};
-    hardLimit->normalizedValue = 0.0;
+    hardLimit->texts = {params::kDisableText, params::kEnableText};
+    hardLimit->normalizedValue = params::kHardLimitDefaultNormalized;
     setPluginParameter(kHardLimit, hardLimit.release());
 }
 
 void QuenbyLimiterVST::doComponentSetup() {
-    spl::traceStep("QuenbyLimiterVST::doComponentSetup()", kUnit, kDoComponentSetupSite);
+    spl::traceStep("QuenbyLimiterVST::doComponentSetup()", kUnit, kDoComponentSetupTrace);
     inputBuffer.setChannels(kChannels);
     outputBuffer.setChannels(kChannels);
     inputBuffer.clear();
@@ -123,12 +120,12 @@ void QuenbyLimiterVST::doComponentSetup() {
 }
 
 void QuenbyLimiterVST::doComponentCleanup() {
-    spl::traceStep(kDestructorTrace, kUnit, kDoComponentCleanupSite);
+    spl::traceStep(kDestructorText, kUnit, kDoComponentCleanupTrace);
     limiter.reset();
 }
 
 double QuenbyLimiterVST::getMaxReduction() const {
-    spl::traceStep("QuenbyLimiterVST::getMaxReduction()", kUnit, kGetMaxReductionSite);
+    spl::traceStep("QuenbyLimiterVST::getMaxReduction()", kUnit, kGetMaxReductionTrace);
     return limiter ? limiter->getMaxReduction() : 1.0;
 }
 
@@ -140,7 +137,7 @@ void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
     AbstractAudioEffect::setBlockSize(blockSize);
     if (blockSize < 1 || processingStarted.load(std::memory_order_relaxed))
         return;
-    spl::runGuarded(kUnit, __LINE__, [&] {
+    spl::runGuarded(kUnit, kSetBlockSizeGuard, [&] {
         const auto hostFrames = static_cast<uint32_t>(blockSize);
         const uint32_t latency = latencyFor(hostFrames, kBlockLength);
         const uint32_t priming = latency - kBlockLength;
@@ -187,7 +184,7 @@ void QuenbyLimiterVST::processHostFrames(const spl::HostFrames& host) {
 }
 
 void QuenbyLimiterVST::startCall() {
-    spl::traceStep("QuenbyLimiterVST::doProcess()", kUnit, kDoProcessSite);
+    spl::traceStep("QuenbyLimiterVST::doProcess()", kUnit, kDoProcessTrace);
     limiter->inGain = getPluginParameter(kInGain)->getCurrentValue();
     limiter->ceiling = getPluginParameter(kCeiling)->getCurrentValue();
     limiter->hardLimit = getPluginParameter(kHardLimit)->getCurrentValue() >= 0.5;

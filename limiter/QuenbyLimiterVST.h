@@ -24,8 +24,9 @@
 // construction.
 #pragma once
 
-#include "limiter/QuenbyLimiter.h"
 #include "framework/pluginadapter.h"
+#include "limiter/QuenbyLimiter.h"
+#include "limiter/QuenbyLimiterParameters.h"
 #include "spl/stream.h"
 
 #include <atomic>
@@ -35,7 +36,12 @@
 class QuenbyLimiterVST : public spl::AbstractAudioEffect {
 public:
     // Parameter indices; the editor's control tags are the same numbers.
-    enum ParameterIndex : VstInt32 { kInGain = 0, kCeiling = 1, kHardLimit = 2, kNumParameters };
+    enum ParameterIndex : VstInt32 {
+        kInGain = QuenbyLimiterParameters::kInGain,
+        kCeiling = QuenbyLimiterParameters::kCeiling,
+        kHardLimit = QuenbyLimiterParameters::kHardLimit,
+        kNumParameters = QuenbyLimiterParameters::kCount
+    };
 
     // Builds the whole effect: identity, parameters, FIFOs and limiter.
     explicit QuenbyLimiterVST(audioMasterCallback audioMaster);
