@@ -35,30 +35,25 @@ quenby_install_extra_packages() {
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# quenby_configure <build dir> <build type> [cmake options...]
-quenby_configure() {
-    local dir="$1" type="$2"
-    shift 2
-    cmake -S "$QUENBY_ROOT" -B "$QUENBY_ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
-}
+# Builds and test runs use every core unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$QUENBY_JOBS}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$QUENBY_JOBS}"
 
-# quenby_build <build dir> [targets...]: everything when no target is named.
-quenby_build() {
-    local dir="$1"
+# quenby_preset_build <preset> [targets...]: configures with a preset of
+# CMakePresets.json and builds everything, or only the targets named.
+quenby_preset_build() {
+    local preset="$1"
     shift
     local targets=()
     if [[ $# -gt 0 ]]; then
         targets=(--target "$@")
     fi
-    cmake --build "$QUENBY_ROOT/$dir" -j "$QUENBY_JOBS" "${targets[@]}"
+    cmake --preset "$preset" -S "$QUENBY_ROOT"
+    cmake --build --preset "$preset" "${targets[@]}"
 }
 
-# quenby_test_job <build dir> <build type> [cmake options...]
-# Configures, builds everything in that directory and runs its tests.
-quenby_test_job() {
-    local dir="$1"
-    echo "=== test job: $dir ($2) ${*:3}"
-    quenby_configure "$@"
-    quenby_build "$dir"
-    ctest --test-dir "$QUENBY_ROOT/$dir" --output-on-failure -j "$QUENBY_JOBS"
+# quenby_workflow <preset>: configure, build and test as the workflow preset says.
+quenby_workflow() {
+    echo "=== test job: $1"
+    (cd "$QUENBY_ROOT" && cmake --workflow --preset "$1")
 }
