@@ -17,6 +17,13 @@ CControl::CControl(const CRect& size, CControlListener* listener, long tag, CBit
     , background_(background) {
 }
 
+void CControl::setValue(float value) {
+    const bool same = value == value_ || (std::isnan(value) && std::isnan(value_));
+    value_ = value;
+    if (!same)
+        CView::setDirty(true);
+}
+
 void CControl::setDirty(bool dirty) {
     CView::setDirty(dirty);
     if (!dirty)

@@ -99,8 +99,10 @@ public:
 //   value sensibly. Values that the user's gestures produce are clamped to
 //   0..1 (a value that is not a number counts as 0).
 // - "Last drawn": the value the control showed at its last drawing. The control
-//   is dirty while its value differs from it, so setting a new value redraws
-//   it at the next frame idle.
+//   is dirty while its value differs from it, and setting a value that differs
+//   from the current one marks it dirty until it is drawn, so a new value is
+//   redrawn at the next frame idle and reported even when a gesture brings it
+//   back to the value last drawn before the idle.
 // - Listener: told after a gesture changed the value, only when the value
 //   differs from the one last drawn or the control is marked dirty.
 // - Every gesture (drag, wheel step, key step, reset to the default, click) is
@@ -110,7 +112,8 @@ class CControl : public CView {
 public:
     CControl(const CRect& size, CControlListener* listener, long tag, CBitmap* background);
 
-    virtual void setValue(float value) { value_ = value; }
+    // A new value marks the control dirty until it is drawn.
+    virtual void setValue(float value);
     float getValue() const { return value_; }
     void setDefaultValue(float value) { defaultValue_ = value; }
     float getDefaultValue() const { return defaultValue_; }

@@ -82,7 +82,7 @@ float KnobDrag::moveTo(CPoint where, long buttons) {
 
 float wheelStepValue(float value, float distance, float step, long buttons) {
     const double scale = (buttons & kShift) != 0 ? 0.1 : 1.0;
-    return clampUnit(static_cast<double>(value) + static_cast<double>(distance) * step * scale);
+    return clampUnit(clampUnit(value) + static_cast<double>(distance) * step * scale);
 }
 
 bool arrowKeyValue(float value, unsigned char virtualKey, unsigned char modifiers, float step,
