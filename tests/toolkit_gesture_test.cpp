@@ -235,6 +235,18 @@ TEST_F(KnobGestures, TheListenerHearsOnlyOfValuesNotYetDrawnOrOfADirtyKnob) {
     EXPECT_EQ(calls(), (std::vector<Call>{{"begin", 7}, {"changed", 7, 1.0f}, {"end", 7}}));
 }
 
+TEST_F(KnobGestures, OtherButtonsAndTheWheelDuringADragNeitherEndNorNestIt) {
+    knob->setValue(0.25f);
+    frame->onMouseDown(CPoint(130, 70), kLButton);
+    frame->onMouseDown(CPoint(130, 70), kLButton | kRButton);
+    frame->onMouseUp(CPoint(130, 50), kLButton); // the right button let go
+    EXPECT_FALSE(frame->onWheel(CPoint(130, 50), 1.0f, kLButton));
+    EXPECT_TRUE(knob->isDragging());
+    frame->onMouseUp(CPoint(130, -30), 0);
+    EXPECT_FLOAT_EQ(knob->getValue(), 0.75f);
+    EXPECT_EQ(edits(), kOneGesture);
+}
+
 TEST_F(KnobGestures, ADragCutShortStillEndsItsEdit) {
     frame->onMouseDown(CPoint(130, 70), kLButton);
     frame->onFocusChanged(false);

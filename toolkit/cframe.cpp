@@ -144,6 +144,10 @@ void CFrame::onMouseMoved(CPoint where, long buttons) {
 
 void CFrame::onMouseUp(CPoint where, long buttons) {
     mousePosition_ = where;
+    if ((buttons & (kLButton | kMButton | kRButton)) != 0) {
+        onMouseMoved(where, buttons); // another button let go; the drag goes on
+        return;
+    }
     if (CView* view = std::exchange(trackingView_, nullptr))
         view->onMouseUp(where, buttons);
 }

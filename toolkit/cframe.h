@@ -16,7 +16,9 @@
 // - Events: the entry points of FrameEvents. A press goes to the topmost
 //   mouse-enabled view under the pointer, gives it the keyboard focus when it
 //   wants it (a press on no view clears the focus), and when the view tracks
-//   the drag, moves and the release go to it wherever the pointer is. The
+//   the drag, moves and the release go to it wherever the pointer is (the
+//   drag ends when no button is held any more; presses meanwhile are ignored).
+//   The
 //   wheel goes to the view under the pointer, keys to the focused view. When
 //   the window loses the focus, or the frame is destroyed, during a drag, the
 //   drag is cancelled (the control ends its edit).
@@ -95,7 +97,8 @@ public:
     // counterpart of dispatching one pending paint message.
     void dispatchPendingPaint();
 
-    // The entry points (frame coordinates).
+    // The entry points (frame coordinates). `buttons` of onMouseUp: those still
+    // held after the release.
     void onMouseDown(CPoint where, long buttons) override;
     void onMouseMoved(CPoint where, long buttons) override;
     void onMouseUp(CPoint where, long buttons) override;

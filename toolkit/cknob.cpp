@@ -50,6 +50,8 @@ void CKnob::onMouseCancelled() {
 }
 
 bool CKnob::onWheel(CPoint /*where*/, float distance, long buttons) {
+    if (drag_)
+        return false; // one gesture at a time
     beginEdit();
     takeValue(wheelStepValue(getValue(), distance, getWheelInc(), buttons));
     endEdit();
@@ -58,7 +60,7 @@ bool CKnob::onWheel(CPoint /*where*/, float distance, long buttons) {
 
 bool CKnob::onKeyDown(const VstKeyCode& key) {
     float value = 0.0f;
-    if (!arrowKeyValue(getValue(), key.virt, key.modifier, getWheelInc(), value))
+    if (drag_ || !arrowKeyValue(getValue(), key.virt, key.modifier, getWheelInc(), value))
         return false;
     beginEdit();
     takeValue(value);

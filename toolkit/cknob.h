@@ -10,8 +10,9 @@
 //   step and down and left subtract it (a tenth with Shift).
 // A click with a modifier key is first offered to the listener
 // (controlModifierClicked). Each gesture is one begin-edit / end-edit pair
-// (a drag from press to release), and the listener hears of every change
-// (CControl's rule).
+// (a drag from press to release; wheel and keys are not taken during a drag,
+// so pairs never nest), and the listener hears of every change (CControl's
+// rule).
 #pragma once
 
 #include "toolkit/cview.h"

@@ -19,6 +19,7 @@ class FrameEvents {
 public:
     virtual void onMouseDown(CPoint where, long buttons) = 0;
     virtual void onMouseMoved(CPoint where, long buttons) = 0;
+    // `buttons`: the buttons still held after the release, and the modifiers.
     virtual void onMouseUp(CPoint where, long buttons) = 0;
     // Positive distances turn the wheel up (away from the user). True when used.
     virtual bool onWheel(CPoint where, float distance, long buttons) = 0;
