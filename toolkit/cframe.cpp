@@ -73,9 +73,15 @@ void CFrame::idle() {
     if (window_ != nullptr && !pumpingEvents_) {
         // Events can lead back here (a click runs idle-while-tracking, which
         // idles the editor): the inner call only draws.
-        pumpingEvents_ = true;
+        struct Pumping {
+            bool& flag;
+            explicit Pumping(bool& flag)
+                : flag(flag) {
+                flag = true;
+            }
+            ~Pumping() { flag = false; }
+        } pumping(pumpingEvents_);
         window_->pumpEvents(*this);
-        pumpingEvents_ = false;
     }
     CRect area;
     if (wholeDirty_) {
@@ -89,7 +95,7 @@ void CFrame::idle() {
     }
     if (!area.isEmpty()) {
         redraw(area);
-        pendingExpose_ = pendingExpose_.united(area);
+        unshown_ = unshown_.united(area);
     }
     dispatchPendingPaint();
 }
@@ -110,10 +116,10 @@ void CFrame::redraw(const CRect& area) {
 }
 
 void CFrame::dispatchPendingPaint() {
-    if (pendingExpose_.isEmpty())
+    if (unshown_.isEmpty())
         return;
-    const CRect area = pendingExpose_.intersection(buffer_.bounds());
-    pendingExpose_ = CRect();
+    const CRect area = unshown_.intersection(buffer_.bounds());
+    unshown_ = CRect();
     if (window_ != nullptr && !area.isEmpty())
         window_->show(buffer_, area);
 }
@@ -172,7 +178,7 @@ void CFrame::onFocusChanged(bool focused) {
 }
 
 void CFrame::onExpose(const CRect& area) {
-    pendingExpose_ = pendingExpose_.united(area);
+    unshown_ = unshown_.united(area);
 }
 
 void CFrame::cancelTracking() {

@@ -139,7 +139,7 @@ private:
     CView* trackingView_ = nullptr;
     CView* focusView_ = nullptr;
     CPoint mousePosition_;
-    CRect pendingExpose_;
+    CRect unshown_; // drawn or lost, not yet shown by the window
     bool wholeDirty_ = false;
     bool pumpingEvents_ = false;
 };
