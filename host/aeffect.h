@@ -289,6 +289,36 @@ struct VstKeyCode {
     unsigned char modifier; // modifier key bits
 };
 
+// Values of VstKeyCode::virt for keys without a character (the navigation
+// keys; the interface numbers further keys after these).
+enum VstVirtualKey : unsigned char {
+    VKEY_BACK = 1,
+    VKEY_TAB,
+    VKEY_CLEAR,
+    VKEY_RETURN,
+    VKEY_PAUSE,
+    VKEY_ESCAPE,
+    VKEY_SPACE,
+    VKEY_NEXT,
+    VKEY_END,
+    VKEY_HOME,
+    VKEY_LEFT,
+    VKEY_UP,
+    VKEY_RIGHT,
+    VKEY_DOWN,
+    VKEY_PAGEUP,
+    VKEY_PAGEDOWN,
+};
+static_assert(VKEY_LEFT == 11 && VKEY_DOWN == 14, "arrow keys keep their published numbers");
+
+// Bits of VstKeyCode::modifier.
+enum VstModifierKey : unsigned char {
+    MODIFIER_SHIFT = 1 << 0,
+    MODIFIER_ALTERNATE = 1 << 1, // Alt
+    MODIFIER_COMMAND = 1 << 2,   // the Control key of a Macintosh
+    MODIFIER_CONTROL = 1 << 3,   // Ctrl of a PC (Command of a Macintosh)
+};
+
 // Speaker records: the only extended records whose contents the effect side
 // manages (allocateArrangement and friends).
 struct VstSpeakerProperties {
