@@ -10,12 +10,14 @@
 #    configuration of its own that skips the first-run wizard and starts the
 #    dummy backend without asking, and reopens the plug-in's window.
 # 3. Until the editor matches or the time is up, the test polls the window
-#    tree: Ardour's plug-in window (titled "<track>: <plug-in> ... [VST]") must hold a
-#    viewable window of the editor's size, lying wholly inside it; the deepest
-#    such window is the plug-in's own (Ardour's embedding window above it is
-#    sized to the editor too). That rectangle of a screenshot of the whole
-#    screen must equal the expected image, up to --fuzz per pixel and
-#    --max-differing pixels.
+#    tree: Ardour's plug-in window (titled "<track>: <plug-in> ... [VST]")
+#    must hold a viewable window of the editor's size, lying wholly inside it;
+#    the deepest such window is the plug-in's own (Ardour's embedding window
+#    above it is sized to the editor too). That rectangle of a screenshot of
+#    the whole screen must equal the expected image, up to --fuzz per pixel
+#    and --max-differing pixels.
+# 4. Ctrl+Q in Ardour's main window must then end Ardour normally, which
+#    closes the editor and the effect on the way.
 #
 # Usage: ardour_gui_test.sh (--expect IMAGE | --no-editor) [--out DIR]
 #            [--fuzz PERCENT] [--max-differing PIXELS] [--size WxH]
@@ -85,7 +87,9 @@ if [[ -n $expect ]]; then
 fi
 width=${size%x*} height=${size#*x}
 wait_seconds=${QUENBY_GUI_WAIT:-60}
-hard_limit=$((wait_seconds + 120)) # seconds Ardour and Xvfb may live at most
+# Seconds Xvfb and Ardour may live at most: the scanner's and the session's
+# minute each, the wait, and a minute for starting and quitting.
+hard_limit=$((wait_seconds + 180))
 
 # The unique id as Ardour names it: the number with the first character in the top byte.
 unique_id=0
@@ -94,7 +98,8 @@ for i in 0 1 2 3; do
 done
 
 mkdir -p "$out"
-rm -f "$out"/screenshot.png "$out"/difference.png "$out"/ardour.log "$out"/editor-calls.log
+rm -f "$out"/screenshot.png "$out"/difference.png "$out"/windows.txt "$out"/ardour.log \
+    "$out"/editor-calls.log "$out"/quit-screenshot.png
 work=$(mktemp -d)
 xvfb_pid='' ardour_pid=''
 
@@ -117,7 +122,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'echo "interrupted"; exit 130' INT TERM
 
 started=''
 # The plug-in's call log, if it keeps one, with times since Ardour's start.
@@ -160,7 +165,7 @@ copy=$work/vst/$(basename "$plugin")
 cp "$plugin" "$copy"
 # Ardour takes a cache entry as stale unless it is strictly newer than the plug-in.
 touch -d "@$(($(date +%s) - 60))" "$copy"
-LD_LIBRARY_PATH=$ardour_lib timeout 120 "$scanner" -q -f "$copy" >"$work/scan.log" 2>&1 ||
+LD_LIBRARY_PATH=$ardour_lib timeout 60 "$scanner" -q -f "$copy" >"$work/scan.log" 2>&1 ||
     { cat "$work/scan.log"; fail "Ardour's scanner failed on $plugin"; }
 cat >"$work/session.lua" <<LUA
 AudioEngine:set_backend("None (Dummy)", "", "")
@@ -176,7 +181,7 @@ print("window P-" .. route:to_stateful():id():to_s() .. "-" .. plugin:to_statefu
 session:save_state("", false, false, false, false, false)
 close_session()
 LUA
-lua_out=$(timeout 120 "$lua" "$work/session.lua" 2>&1) || true
+lua_out=$(timeout 60 "$lua" "$work/session.lua" 2>&1) || true
 window_name=$(sed -n 's/^window \(P-[0-9]*-[0-9]*\)$/\1/p' <<<"$lua_out")
 session_file=$work/session/gui.ardour
 if [[ -z $window_name || ! -f $session_file ]]; then
@@ -218,15 +223,16 @@ cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
 </Ardour>
 XML
 
-# Ardour leads a process group of its own, so that stopping it stops its helpers too.
+# Ardour runs in a process group of its own (led by its time limit), so that
+# stopping the group stops any helper it started too.
 started=$(date +%s.%N)
 setsid timeout -s KILL "$hard_limit" "$ardour" -n -a "$session_file" \
     >"$out/ardour.log" 2>&1 </dev/null &
 ardour_pid=$!
 
-# One line per window of the tree below the plug-in's top-level window:
-# "top ID W H X Y" for that window, then "editor ID X Y" for the deepest
-# window of the editor's size below it (absolute coordinates), if any.
+# Prints "top ID W H X Y" for the plug-in's top-level window and then
+# "editor ID X Y" for the deepest window of the editor's size below it, each
+# only when there is one; X and Y are absolute.
 find_windows() {
     xwininfo -root -tree 2>/dev/null | awk -v w="$width" -v h="$height" -v title="\"$track: " '
         /^ *0x[0-9a-f]+ / {
@@ -250,7 +256,7 @@ viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 elapsed() { awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { printf "%.1f", e - s }'; }
 
 deadline=$((SECONDS + wait_seconds))
-raised='' settled_at='' verdict='' differing=''
+raised='' looks=0 verdict='' differing=''
 while ((SECONDS < deadline)); do
     kill -0 "$ardour_pid" 2>/dev/null || fail "Ardour exited early (see ardour.log)"
     top='' editor=''
@@ -273,9 +279,9 @@ while ((SECONDS < deadline)); do
                 fail "Ardour's plug-in window holds a ${size} window $editor: the plug-in has an editor"
             fi
             # Ardour builds the window with or without an editor at once; a
-            # few more looks make sure that no editor follows.
-            settled_at=${settled_at:-$((SECONDS + 1))}
-            if ((SECONDS >= settled_at)); then
+            # second more of looks makes sure that no editor follows.
+            looks=$((looks + 1))
+            if ((looks > 4)); then
                 import -window root "$out/screenshot.png"
                 verdict=pass
                 break
@@ -325,4 +331,25 @@ else
     echo "Ardour showed the plug-in's editor ($size at +${ex}+${ey}, ${differing} pixels" \
         "beyond ${fuzz}%) after ${shown} s"
 fi
+
+# Quit as a user does, with Ctrl+Q in the main window: Ardour closes the
+# editor and the effect and must end normally. The session is unchanged, so
+# Ardour quits without asking; had anything changed it, Ardour's question
+# about saving would stay on screen (quit-screenshot.png).
+main_window=$(xdotool search --name "^gui - Ardour" | head -n 1) || true
+[[ -n $main_window ]] || fail "Ardour's main window is not there"
+timeout 10 xdotool windowfocus --sync "$main_window" key --clearmodifiers ctrl+q || true
+quit_deadline=$((SECONDS + 30))
+while kill -0 "$ardour_pid" 2>/dev/null && ((SECONDS < quit_deadline)); do
+    sleep 0.25
+done
+if kill -0 "$ardour_pid" 2>/dev/null; then
+    import -window root "$out/quit-screenshot.png" 2>/dev/null || true
+    fail "Ardour did not quit within 30 s of Ctrl+Q"
+fi
+ardour_status=0
+wait "$ardour_pid" || ardour_status=$?
+ardour_pid=''
+((ardour_status == 0)) || fail "Ardour ended with status $ardour_status after Ctrl+Q (see ardour.log)"
+echo "Ardour quit normally $(elapsed) s after its start"
 print_calls
