@@ -282,13 +282,13 @@ while ((SECONDS < deadline)); do
             # second more of looks makes sure that no editor follows.
             looks=$((looks + 1))
             if ((looks > 4)); then
-                import -window root "$out/screenshot.png"
+                import -window root "$out/screenshot.png" || fail "no screenshot"
                 verdict=pass
                 break
             fi
         elif [[ -n $editor ]] && viewable "$editor" &&
             ((ex >= tx && ey >= ty && ex + width <= tx + tw && ey + height <= ty + th)); then
-            import -window root "$out/screenshot.png"
+            import -window root "$out/screenshot.png" || fail "no screenshot"
             # compare's AE metric counts the pixels that differ beyond the fuzz.
             differing=$(compare -metric AE -fuzz "$fuzz%" "$expect" \
                 "$out/screenshot.png[${width}x${height}+${ex}+${ey}]" \
