@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 quenby_install_packages
-quenby_install_extra_packages ardour # the real host of the integration test
+# Ardour is the real host of the integration tests; Xvfb, x11-utils, xdotool and
+# ImageMagick give its GUI test a display, the window tree and screenshots.
+quenby_install_extra_packages ardour xvfb x11-utils xdotool imagemagick
 
 for preset in release asan tsan; do
     quenby_workflow "$preset"
