@@ -82,13 +82,19 @@ uint32_t framesPerSlice(uint32_t bytesPerFrame) {
     return static_cast<uint32_t>(std::max<std::size_t>(1, kSliceBytes / bytesPerFrame));
 }
 
+// A sample rate the header can state: at least 1 Hz, and a byte rate (rate x bytes
+// per frame) that fits its 32-bit field. Writer and reader take the same rates, so
+// every file written can be read back.
+bool isStatedRate(uint32_t sampleRate, uint64_t bytesPerFrame) {
+    return sampleRate >= 1 && bytesPerFrame * sampleRate <= std::numeric_limits<uint32_t>::max();
+}
+
 // The header can state the format: channels and sample size fit their 16-bit
-// fields and the byte rate its 32-bit field.
+// fields and the sample rate its fields.
 void checkFormat(const RiffWaveInfo& info) {
     const uint64_t bytesPerFrame = uint64_t{info._numChannels} * info._numBytesPerSample;
     if (info._numChannels == 0 || info._numBytesPerSample == 0 || bytesPerFrame > 0xFFFF ||
-        bytesPerFrame * info._numSamplePerSec > std::numeric_limits<uint32_t>::max() ||
-        info._formatId > 0xFFFF)
+        !isStatedRate(info._numSamplePerSec, bytesPerFrame) || info._formatId > 0xFFFF)
         raiseError(kBadWriterFormat, kUnit, kWriterFormat);
 }
 
@@ -357,7 +363,7 @@ void RiffReader::parseHeader() {
         raiseError(kNoChannels, kUnit, kChannelCount);
     if (blockAlign != channels * (bitsPerSample / 8))
         raiseError(kBlockAlign, kUnit, kBlockAlignment);
-    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+    if (!isStatedRate(sampleRate, blockAlign))
         raiseError(kSampleRate, kUnit, kRate);
 
     info_ = RiffWaveInfo(formatTag, sampleRate, channels, bitsPerSample / 8);

@@ -16,6 +16,10 @@
 // claims more bytes than the file holds (a truncated file) is read as far as the
 // file reaches, in whole frames.
 //
+// Sample rates: writer and reader take the same ones, every rate from 1 Hz up to
+// the one whose byte rate (rate x bytes per frame) still fits the header's 32-bit
+// field, so every file written can be read back.
+//
 // A reader or writer is used by one thread at a time. Both own their file when
 // made from a path; made from a stream, they use it and leave it open.
 #pragma once
@@ -115,10 +119,6 @@ private:
 // destination's samples to 0.0 over its current length.
 class RiffReader : public StreamSource {
 public:
-    // Accepted sample rates, in Hz.
-    static constexpr uint32_t kMinSampleRate = 1;
-    static constexpr uint32_t kMaxSampleRate = 1'000'000;
-
     explicit RiffReader(const std::string& path);
     // The stream must be seekable; its current position is byte 0 of the file.
     explicit RiffReader(std::istream& stream);

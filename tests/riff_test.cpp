@@ -130,6 +130,50 @@ TEST(RiffWriter, RejectsBadWritesBeforeWritingAnything) {
     EXPECT_FALSE(std::ifstream(path).good()) << "no file is created for a format it cannot write";
 }
 
+// Every rate from 1 Hz up to what the header's 32-bit byte rate can state is
+// written and read back, and the writer refuses exactly the rates the reader
+// refuses. Regression: the writer wrote 0 Hz, the reader refused rates above 1 MHz.
+TEST(RiffRoundTrip, SampleRatesTheHeaderCanState) {
+    struct Case {
+        uint32_t rate, channels, bytesPerSample;
+        bool stated; // the byte rate fits in its 32-bit field
+    };
+    const Case cases[] = {
+        {0, 1, 1, false},
+        {0, 2, 2, false},
+        {1'073'741'824, 2, 2, false},
+        {4'294'967'295u, 2, 2, false},
+        {1, 1, 1, true},
+        {44100, 2, 2, true},
+        {2'000'000, 2, 2, true},
+        {1'073'741'823, 2, 2, true}, // 4,294,967,292 bytes a second
+        {4'294'967'295u, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz, " << c.channels << " x " << c.bytesPerSample << " bytes");
+        const RiffWaveInfo info(1, c.rate, c.channels, c.bytesPerSample);
+        if (c.stated) {
+            std::stringstream file;
+            {
+                RiffWriter writer(file, info);
+                writer.write(DefaultClip(1, c.channels));
+            }
+            RiffReader reader(file);
+            EXPECT_EQ(reader.getInfo()._numSamplePerSec, c.rate);
+            EXPECT_EQ(reader.getLength(), 1u);
+        } else {
+            std::stringstream file;
+            EXPECT_EQ(messageOf([&] { RiffWriter writer(file, info); }),
+                      "unwritable format (at riff, 202) ");
+            std::istringstream made(
+                waveFile({{"fmt ", formatBody(1, c.channels, c.rate, 8 * c.bytesPerSample)},
+                          {"data", std::string(info.getBytesPerFrame(), '\0')}}));
+            EXPECT_EQ(messageOf([&] { RiffReader reader(made); }), "sample rate (at riff, 134) ");
+        }
+    }
+}
+
 TEST(RiffWriter, CloseReportsAndEndsTheFile) {
     EXPECT_EQ(messageOf([] { RiffWriter("/nonexistent-dir/x.wav", RiffWaveInfo()); }),
               "cannot open file (at riff, 201) ");
@@ -325,8 +369,6 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
         {waveFile({{"fmt ", formatBody(1, 2, 8000, 16, 2)}, {"data", data}}),
          "block align (at riff, 133) "},
         {waveFile({{"fmt ", formatBody(1, 2, 0, 16)}, {"data", data}}),
-         "sample rate (at riff, 134) "},
-        {waveFile({{"fmt ", formatBody(1, 2, 2'000'000, 16)}, {"data", data}}),
          "sample rate (at riff, 134) "},
     };
     for (const Case& c : cases) {
