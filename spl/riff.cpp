@@ -294,11 +294,12 @@ void RiffReader::parseHeader() {
         raiseError(kSize, kUnit, kShortHeader);
     if (std::memcmp(riff + 8, "WAVE", 4) != 0)
         raiseError(kNotRiffWave, kUnit, kMagicWave);
-    const uint32_t riffSize = readLittleEndian32(riff + 4);
-    if (riffSize < 4)
+    if (readLittleEndian32(riff + 4) < 4)
         raiseError(kSize, kUnit, kRiffSize);
-    // The RIFF chunk holds what its size says, as far as the file has it.
-    const uint64_t limit = std::min<uint64_t>(fileBytes, uint64_t{riffSize} + 8);
+    // The chunks are looked for as far as the file reaches, not only as far as the
+    // RIFF size says: some writers leave that size short, and the data chunk's own
+    // size is the one to trust.
+    const uint64_t limit = fileBytes;
 
     bool haveFormat = false;
     bool haveData = false;

@@ -12,9 +12,11 @@
 // byte), accepts format tags 1 (integer PCM: 8, 16, 24 or 32 bits), 3 (IEEE
 // float: 32 or 64 bits) and the extensible tag whose sub-format is one of those,
 // and rejects everything else with spl's runtime error, unit "riff". Nothing is
-// read beyond the file, the RIFF chunk or the data chunk. A data chunk that
-// claims more bytes than the file holds (a truncated file) is read as far as the
-// file reaches, in whole frames.
+// read beyond the file or the data chunk. The data chunk's size decides how many
+// frames there are, bounded only by the file: a data chunk that claims more bytes
+// than the file holds (a truncated file) is read as far as the file reaches, in
+// whole frames, and a RIFF size that ends before the chunks it holds (some
+// writers leave it so) cuts nothing.
 //
 // Sample rates: writer and reader take the same ones, every rate from 1 Hz up to
 // the one whose byte rate (rate x bytes per frame) still fits the header's 32-bit

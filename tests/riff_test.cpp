@@ -351,7 +351,6 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
          "size (at riff, 116) "},
         {waveFile({{"data", data}}), "no fmt chunk (at riff, 120) "},
         {waveFile({{"fmt ", fmt16}}), "no data chunk (at riff, 121) "},
-        {waveFile({{"fmt ", fmt16}, {"data", data}}, 4 + 8 + 16), "no data chunk (at riff, 121) "},
         {waveFile({{"fmt ", formatBody(2, 2, 8000, 16)}, {"data", data}}),
          "unsupported format tag (at riff, 130) "},
         {waveFile({{"fmt ", extensibleBody(1, 2, 8000, 16, std::string(14, 'g'))}, {"data", data}}),
@@ -380,8 +379,10 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
 }
 
 // A truncated file (its writer stopped before filling the sizes, or a copy broke
-// off) is read as far as it goes, in whole frames; nothing past it is read.
-TEST(RiffReader, ClipsDataClaimsToTheFile) {
+// off) is read as far as it goes, in whole frames; nothing past it is read. The
+// data chunk's own size decides, bounded only by the file: a RIFF size that is
+// too small (as some writers leave it) used to cut the data short.
+TEST(RiffReader, TrustsTheDataSizeAsFarAsTheFileReaches) {
     struct Case {
         const char* name;
         std::string file;
@@ -392,7 +393,11 @@ TEST(RiffReader, ClipsDataClaimsToTheFile) {
     const Case cases[] = {
         {"data claims more than the file", waveFile({{"fmt ", fmt16}, {"data", data, 4000}}), 5},
         {"RIFF size beyond the file", waveFile({{"fmt ", fmt16}, {"data", data}}, 0xFFFFFFFFu), 5},
-        {"RIFF size ends inside the data", waveFile({{"fmt ", fmt16}, {"data", data}}, 36 + 8), 2},
+        {"RIFF size ends inside the data", waveFile({{"fmt ", fmt16}, {"data", data}}, 36 + 8), 5},
+        {"RIFF size ends before the data chunk", waveFile({{"fmt ", fmt16}, {"data", data}}, 28),
+         5},
+        {"RIFF size ends inside a chunk before the data",
+         waveFile({{"fmt ", fmt16}, {"LIST", "INFOabcd"}, {"data", data}}, 32), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
