@@ -387,7 +387,10 @@ void RiffReader::read(Clip& destination, uint32_t length) {
     auto* storing = dynamic_cast<DefaultClip*>(&destination);
     if (position_ == numFrames_) {
         if (storing != nullptr) {
-            storing->setLength(storing->getLength());
+            // In place: setLength would refuse a clip longer than the constructor
+            // admits, which assign can make.
+            const uint32_t frames = storing->getLength();
+            std::fill_n(storing->writeFrames(0, 0, frames), std::size_t{frames} * channels, 0.0);
         } else {
             for (uint32_t p = 0; p < destination.getLength(); ++p)
                 for (uint32_t c = 0; c < channels; ++c)

@@ -286,6 +286,15 @@ TEST(RiffReader, ReadsPastTheEndAsSilence) {
     EXPECT_EQ(after.getLength(), 3u) << "after the end the destination keeps its length";
     EXPECT_EQ(after.getValue(0, 2), 0.0);
 
+    // Regression: a clip longer than the constructor admits (assign gives any
+    // length) failed with "length" instead of falling silent.
+    DefaultClip longer(0, 2);
+    longer.assign(spl::ZeroClip(DefaultClip::kMaxLength + 1, 2));
+    longer.setValue(1, DefaultClip::kMaxLength, 0.5);
+    EXPECT_EQ(messageOf([&] { reader.read(longer, 1); }), "no error");
+    EXPECT_EQ(longer.getLength(), DefaultClip::kMaxLength + 1);
+    EXPECT_EQ(longer.getValue(1, DefaultClip::kMaxLength), 0.0);
+
     DefaultClip mono(0, 1);
     EXPECT_EQ(messageOf([&] { reader.read(mono, 1); }), "number of channels (at riff, 56) ");
 }
