@@ -202,22 +202,39 @@ void RiffWriter::write(const Clip& source) {
             values = storing->readFrames(0, first, count);
         } else {
             samples_.resize(numValues);
-            for (uint32_t p = 0; p < count; ++p)
-                for (uint32_t c = 0; c < channels; ++c)
-                    samples_[std::size_t{p} * channels + c] = source.getValue(c, first + p);
+            uint32_t p = 0;
+            try {
+                for (; p < count; ++p)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        samples_[std::size_t{p} * channels + c] = source.getValue(c, first + p);
+            } catch (...) {
+                // The source failed part-way: the whole frames read before the failure
+                // still go into the file (a failing stream then stays unreported), and
+                // the source's error goes on to the caller.
+                appendSamples(samples_.data(), std::size_t{p} * channels);
+                throw;
+            }
             values = samples_.data();
         }
-        bytes_.resize(numValues * info_._numBytesPerSample);
-        if (info_._formatId == RiffWaveInfo::kIntegerPCM)
-            integerPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
-        else
-            floatPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
-        stream_->write(reinterpret_cast<const char*>(bytes_.data()),
-                       static_cast<std::streamsize>(bytes_.size()));
-        if (!*stream_)
+        if (!appendSamples(values, numValues))
             raiseError(kCannotWrite, kUnit, kDataWrite);
-        numSamples_ += static_cast<uint32_t>(numValues);
     }
+}
+
+bool RiffWriter::appendSamples(const double* values, std::size_t numValues) {
+    if (numValues == 0)
+        return true;
+    bytes_.resize(numValues * info_._numBytesPerSample);
+    if (info_._formatId == RiffWaveInfo::kIntegerPCM)
+        integerPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
+    else
+        floatPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
+    stream_->write(reinterpret_cast<const char*>(bytes_.data()),
+                   static_cast<std::streamsize>(bytes_.size()));
+    if (!*stream_)
+        return false;
+    numSamples_ += static_cast<uint32_t>(numValues);
+    return true;
 }
 
 void RiffWriter::finish() {

@@ -75,8 +75,10 @@ public:
 // write() checks the channel count and the format before writing anything and
 // codes the clip in slices through a byte buffer kept by the object. The data
 // size is a u32: a write that would take it past what the header can state fails
-// with "size" and writes nothing. A write that fails part-way (the stream fails)
-// keeps the slices written before and counts them.
+// with "size" and writes nothing. A write that fails part-way keeps in the file,
+// and counts, what was written before the failure: the slices the stream took
+// when the stream fails, every whole frame read before the failure when the
+// source fails (its error then reaches the caller unchanged).
 class RiffWriter : public StreamSink {
 public:
     static constexpr uint32_t kHeaderBytes = 44;
@@ -101,6 +103,9 @@ public:
 
 private:
     void writeHeader();
+    // Codes `numValues` samples and writes them; counts them when the stream took
+    // them, and answers whether it did.
+    bool appendSamples(const double* values, std::size_t numValues);
     void finish();
 
     std::unique_ptr<std::ostream> ownedStream_;

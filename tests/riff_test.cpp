@@ -2,7 +2,10 @@
 
 #include "riff_fixture.h"
 
+#include "clipsamples.h"
 #include "errormessage.h"
+
+#include "spl/error.h"
 
 #include <gtest/gtest.h>
 
@@ -228,6 +231,56 @@ TEST(RiffWriter, ReportsAFailingStreamInsteadOfHidingIt) {
     std::ostream tiny(&none);
     EXPECT_EQ(messageOf([&] { RiffWriter(tiny, RiffWaveInfo()); }),
               "cannot write file (at riff, 203) ");
+}
+
+// A view that fails when one of its samples is read, as a view whose source has
+// changed under it does.
+class FailsAt : public spl::DelegationClip {
+public:
+    FailsAt(const spl::Clip& source, uint32_t channel, uint32_t position)
+        : DelegationClip(source)
+        , channel_(channel)
+        , position_(position) {}
+
+    double getValue(uint32_t channel, uint32_t position) const override {
+        if (channel == channel_ && position == position_)
+            spl::raiseError(spl::kAssertionError, "test", 1);
+        return source().getValue(channel, position);
+    }
+
+private:
+    uint32_t channel_, position_;
+};
+
+// Regression: the writer coded a source in slices of 64 KiB and lost the whole
+// slice in which the source failed, with every frame before the failure in it.
+TEST(RiffWriter, KeepsEveryWholeFrameReadBeforeTheSourceFails) {
+    struct Case {
+        uint32_t channel, position; // where the source fails
+    };
+    // 16 bytes a frame: the first slice holds 4096 frames.
+    const Case cases[] = {{1, 3}, {0, 5000}, {1, 0}};
+    DefaultClip source(6000, 2);
+    for (uint32_t p = 0; p < 6000; ++p)
+        for (uint32_t c = 0; c < 2; ++c)
+            source.setValue(c, p, (c == 0 ? 1.0 : -1.0) * p / 6000.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fails at " << c.channel << ", " << c.position);
+        std::stringstream file;
+        RiffWriter writer(file, RiffWaveInfo(3, 8000, 2, 8));
+        EXPECT_EQ(messageOf([&] { writer.write(FailsAt(source, c.channel, c.position)); }),
+                  "assertion error (at test, 1) ");
+        EXPECT_EQ(writer.getSampleCount(), 2 * c.position) << "whole frames only";
+        writer.close();
+
+        RiffReader reader(file);
+        ASSERT_EQ(reader.getLength(), c.position);
+        if (c.position == 0)
+            continue;
+        DefaultClip back(0, 2);
+        reader.read(back, c.position);
+        EXPECT_EQ(samplesOf(back), samplesOf(spl::RangedClip(source, 0, c.position)));
+    }
 }
 
 // Every format the reader accepts, written and read back through a real file.
