@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -76,6 +77,46 @@ TEST(IntegerPCM, DecodesEveryWidthAndTheMostNegativeCode) {
     EXPECT_DOUBLE_EQ(codec.decode(max24, 3), 1.0);
     const unsigned char minus1in32[] = {0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_DOUBLE_EQ(codec.decode(minus1in32, 4), -1.0 / 2147483647.0);
+}
+
+// The stored bytes themselves, not only a round trip, which a swapped byte order
+// in both directions would pass.
+TEST(FloatPCM, StoresLittleEndianIeeeBytes) {
+    struct Case {
+        uint32_t bytesPerSample;
+        std::vector<double> values;
+        std::string stored; // the values one after another
+    };
+    const Case cases[] = {
+        {4,
+         {1.0, -2.5, 0.1},
+         std::string("\x00\x00\x80\x3F"
+                     "\x00\x00\x20\xC0"
+                     "\xCD\xCC\xCC\x3D",
+                     12)},
+        {8,
+         {1.0, -2.5, 0.1},
+         std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F"
+                     "\x00\x00\x00\x00\x00\x00\x04\xC0"
+                     "\x9A\x99\x99\x99\x99\x99\xB9\x3F",
+                     24)},
+    };
+    const FloatPCM codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytesPerSample);
+        std::string out(c.stored.size(), '\0');
+        codec.encode(c.values.data(), c.values.size(), c.bytesPerSample,
+                     reinterpret_cast<unsigned char*>(out.data()));
+        EXPECT_EQ(out, c.stored);
+        std::vector<double> back(c.values.size());
+        codec.decode(reinterpret_cast<const unsigned char*>(c.stored.data()), back.size(),
+                     c.bytesPerSample, back.data());
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            const double expected =
+                c.bytesPerSample == 4 ? double(float(c.values[i])) : c.values[i];
+            EXPECT_EQ(back[i], expected) << i;
+        }
+    }
 }
 
 TEST(PCMCodecs, RejectUnsupportedSampleSizes) {
@@ -350,6 +391,42 @@ TEST(RiffReader, ReadsPastTheEndAsSilence) {
 
     DefaultClip mono(0, 1);
     EXPECT_EQ(messageOf([&] { reader.read(mono, 1); }), "number of channels (at riff, 56) ");
+}
+
+// Each read goes on where the last one ended, wherever the reader's stream was
+// left, and any clip can take the frames. The file starts 5 bytes into its stream
+// and holds its data before its format; the third read spans two of the slices
+// the reader decodes in, the fourth runs past the end.
+TEST(RiffReader, ReadsOnFromWhereTheLastReadEndedIntoAnyClip) {
+    const uint32_t frames = 20000;
+    const std::string file =
+        "junk!" + waveFile({{"data", pcm16Ramp(frames, 2)}, {"fmt ", formatBody(1, 2, 8000, 16)}});
+    const auto expected = [&](uint32_t frame, uint32_t channel) {
+        return frame < frames ? static_cast<int16_t>(2 * frame + channel) / 32767.0 : 0.0;
+    };
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "DefaultClip" : "clip without direct storage");
+        std::istringstream stream(file);
+        stream.seekg(5);
+        RiffReader reader(stream);
+        DefaultClip target(0, 2);
+        ForwardingClip forwarding(target);
+        spl::Clip& destination = direct ? static_cast<spl::Clip&>(target) : forwarding;
+        uint32_t first = 0;
+        for (const uint32_t piece : {3u, 1u, 16390u, 5000u}) {
+            reader.read(destination, piece);
+            ASSERT_EQ(target.getLength(), piece);
+            for (uint32_t p = 0; p < piece; ++p)
+                for (uint32_t c = 0; c < 2; ++c)
+                    ASSERT_EQ(target.getValue(c, p), expected(first + p, c))
+                        << "frame " << first + p << ", channel " << c;
+            first += piece;
+            EXPECT_EQ(reader.getPosition(), std::min(first, frames));
+        }
+        reader.read(destination, 2); // after the end: silence over the current length
+        EXPECT_EQ(target.getLength(), 5000u);
+        EXPECT_EQ(samplesOf(target), spl::SampleVector(10000, 0.0));
+    }
 }
 
 // Files other programs write: extra chunks in any place, odd sizes with their
