@@ -2,15 +2,23 @@
 // files with the built plug-ins and a small fixture effect of known latency.
 #include "riff_fixture.h"
 #include "spl/riff.h"
+#include "tools/render/audio_file.h"
 #include "tools/render/parameters.h"
+#include "tools/render/plot.h"
+#include "tools/render/progress.h"
 
 #include "quenby_plugins.h"
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +90,13 @@ protected:
 
     fs::path path(const std::string& name) const { return dir_ / name; }
 
-    RunResult render(const std::vector<std::string>& arguments) const {
-        std::string command = quoted(QUENBY_RENDER_PATH) + " --no-progress";
+    RunResult render(const std::vector<std::string>& arguments,
+                     const std::string& environment = "") const {
+        return run(environment + " " + quoted(QUENBY_RENDER_PATH) + " --no-progress", arguments);
+    }
+
+    RunResult run(const std::string& program, const std::vector<std::string>& arguments) const {
+        std::string command = program;
         for (const std::string& argument : arguments)
             command += " " + quoted(argument);
         command += " >" + quoted(path("stdout.txt").string()) + " 2>" +
@@ -211,8 +224,9 @@ TEST_F(RenderTest, BadInputFailsCleanlyWithoutOutput) {
         {"not a library", {"--plugin", path("fake.so").string(), in, out}, 1},
         {"library without entry point", {"--plugin", QUENBY_RENDER_NO_ENTRY_PATH, in, out}, 1},
         {"an instrument", {"--plugin", QUENBY_RENDER_SYNTH_PATH, in, out}, 1},
-        {"our parameters on another effect", {"--plugin", fixture, "--ceiling", "-3", in, out}, 1},
-        {"parameter index out of range", {"--plugin", fixture, "--param", "7=0.5", in, out}, 1},
+        {"our parameters on another effect", {"--plugin", fixture, "--ceiling", "-3", in, out}, 2},
+        {"parameter index out of range", {"--plugin", fixture, "--param", "9=0.5", in, out}, 2},
+        {"in-gain in hexadecimal", {"--in-gain", "0x10", in, out}, 2},
         {"output folder missing", {"--plugin", fixture, in, path("no/out.wav").string()}, 1},
         {"output is a folder", {"--plugin", fixture, in, path("folder").string()}, 1},
         {"plot folder missing",
@@ -282,6 +296,340 @@ TEST_F(RenderTest, LimiterBelowCeilingOnlyAppliesInputGain) {
                 EXPECT_LT(worst, 1e-6);
             }
         }
+    }
+}
+
+// Frames by which `output` lags `input` (channel 0), found by cross-correlation
+// over lags -maxLag .. maxLag.
+int lagOf(const DefaultClip& input, const DefaultClip& output, int maxLag) {
+    int best = 0;
+    double bestScore = -1.0;
+    const int frames = static_cast<int>(std::min(input.getLength(), output.getLength()));
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        double score = 0.0;
+        for (int p = std::max(0, -lag); p < frames - std::max(0, lag); p += 3)
+            score += input.getValue(0, p) * output.getValue(0, p + lag);
+        if (score > bestScore)
+            bestScore = score, best = lag;
+    }
+    return best;
+}
+
+bool hasPartialFiles(const fs::path& dir) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.path().filename().string().find(".partial-") != std::string::npos)
+            return true;
+    return false;
+}
+
+// Regression: the renderer renamed its output over whatever the target was (a
+// device node, a pipe), replaced symbolic links and overwrote its own input.
+TEST_F(RenderTest, OutputsThatAreNotRegularFilesOrTheInputAreRefused) {
+    writeWave(path("in.wav"), noiseClip(2000, 2, 0.5), 1, 2);
+    const std::string original = contents(path("in.wav"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0644), 0);
+    fs::create_directory(path("sub"));
+    fs::create_hard_link(path("in.wav"), path("hard.wav"));
+    fs::create_symlink(path("in.wav"), path("link-to-in.wav"));
+    const std::string in = path("in.wav").string();
+    const std::string fixture = QUENBY_RENDER_FIXTURE_PATH;
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a named pipe", {in, path("pipe").string()}, "is a named pipe"},
+        {"the input itself", {in, in}, "is the input file"},
+        {"the input spelled otherwise", {in, path("sub/../in.wav").string()}, "is the input file"},
+        {"a hard link to the input", {in, path("hard.wav").string()}, "is the input file"},
+        {"a symbolic link to the input", {in, path("link-to-in.wav").string()}, "is the input"},
+        {"the plot onto the input",
+         {"--plot", path("link-to-in.wav").string(), in, path("out.wav").string()},
+         "is the input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--plugin", fixture};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult run = render(arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(contents(path("in.wav")), original);
+        EXPECT_TRUE(fs::is_fifo(path("pipe")));
+        EXPECT_FALSE(fs::exists(path("out.wav")));
+        EXPECT_FALSE(hasPartialFiles(path("")));
+    }
+
+    // A symbolic link output stays a link; the file it names gets the output.
+    std::ofstream(path("target.wav")) << "old";
+    fs::create_symlink(path("target.wav"), path("link.wav"));
+    const RunResult run = render({"--plugin", fixture, in, path("link.wav").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(path("link.wav")));
+    EXPECT_EQ(readWave(path("target.wav")).getLength(), 2000u);
+}
+
+// Regression: a stopped or crashing render left OUT.wav.partial-XXXXXX behind.
+TEST_F(RenderTest, StoppedOrCrashingRendersLeaveNoFileBehind) {
+    writeWave(path("in.wav"), noiseClip(30000, 2, 0.5), 3, 4);
+    struct Case {
+        const char* behaviour;
+        int status;
+        const char* message; // on stderr; empty: none expected
+    };
+    const Case cases[] = {
+        {"signal=2@12000", 130, ""},
+        {"signal=15@12000", 143, ""},
+        {"signal=1@12000", 129, ""},
+        {"crash@12000", 1, "render_fixture_effect.so crashed with a segmentation fault"},
+        {"signal=6@12000", 1, "render_fixture_effect.so crashed with an abort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behaviour);
+        const RunResult run =
+            render({"--plugin", QUENBY_RENDER_FIXTURE_PATH, "--plot", path("plot.png").string(),
+                    path("in.wav").string(), path("out.wav").string()},
+                   std::string("RENDER_FIXTURE=") + c.behaviour);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(othersThan({"in.wav"}), std::vector<std::string>{});
+    }
+}
+
+// Regression: plug-ins that report their latency only once processing has
+// started (or change it later) came out late, with their tail cut off.
+TEST_F(RenderTest, LateAndChangingLatenciesAreRemoved) {
+    constexpr uint32_t kFrames = 20011;
+    const DefaultClip input = noiseClip(kFrames, 2, 0.9);
+    writeWave(path("in.wav"), input, 3, 4);
+    struct Case {
+        const char* behaviour;
+        const char* block;
+        bool warns;
+    };
+    // Our own plug-ins grow their latency once, from N + (N - gcd) to 2N - 1,
+    // inserting silence at the start of a call: "shift" does the same mid-file.
+    const Case cases[] = {{"late", "1024", false},
+                          {"late", "64", false},
+                          {"shift=13000:333", "1000", true},
+                          {"late,shift=15000:4095", "512", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.behaviour) + ", block " + c.block);
+        const RunResult run = render({"--plugin", QUENBY_RENDER_FIXTURE_PATH, "--block", c.block,
+                                      path("in.wav").string(), path("out.wav").string()},
+                                     std::string("RENDER_FIXTURE=") + c.behaviour);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("latency changed") != std::string::npos, c.warns) << run.err;
+        const DefaultClip output = readWave(path("out.wav"));
+        ASSERT_EQ(output.getLength(), kFrames);
+        int mismatches = 0;
+        for (uint32_t p = 0; p < kFrames; ++p)
+            for (uint32_t c2 = 0; c2 < 2; ++c2)
+                mismatches += output.getValue(c2, p) != static_cast<float>(input.getValue(c2, p));
+        EXPECT_EQ(mismatches, 0);
+    }
+}
+
+// The limiters of Debian's lsp-plugins-vst and zam-plugins report their
+// latency late; at quiet levels their output must line up with the input.
+TEST_F(RenderTest, OtherPluginsComeOutAligned) {
+    const char* const peers[] = {"/usr/lib/vst/lsp-plugins/limiter-stereo.so",
+                                 "/usr/lib/vst/ZaMaximX2-vst.so"};
+    DefaultClip input = noiseClip(44100, 2, 0.3);
+    writeWave(path("in.wav"), input, 3, 4);
+    int tested = 0;
+    for (const char* peer : peers) {
+        if (!fs::exists(peer))
+            continue;
+        SCOPED_TRACE(peer);
+        ++tested;
+        const RunResult run =
+            render({"--plugin", peer, path("in.wav").string(), path("out.wav").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.find("largest reduction  120"), std::string::npos) << run.out;
+        const DefaultClip output = readWave(path("out.wav"));
+        ASSERT_EQ(output.getLength(), input.getLength());
+        EXPECT_EQ(lagOf(input, output, 600), 0);
+    }
+    if (tested == 0)
+        GTEST_SKIP() << "neither lsp-plugins-vst nor zam-plugins is installed";
+}
+
+// Regression: half the samples of a 16-bit file came back one code lower.
+TEST_F(RenderTest, IntegerFilesPassThroughUnchangedAtDefaultSettings) {
+    const DefaultClip input = noiseClip(9000, 2, 0.5); // about -6 dBFS
+    for (uint32_t bytes = 1; bytes <= 4; ++bytes) {
+        SCOPED_TRACE(std::to_string(8 * bytes) + " bits");
+        writeWave(path("in.wav"), input, 1, bytes);
+        const RunResult run = render({"--plugin", quenby_build::kPlugins[0].path,
+                                      path("in.wav").string(), path("out.wav").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(contents(path("out.wav")), contents(path("in.wav")));
+    }
+}
+
+// Regression: cut files, clipping and NaN passed without a word, and the
+// summary showed the float peak or "-inf" instead of what was written.
+TEST_F(RenderTest, DataLossClippingAndNonFiniteOutputAreReported) {
+    const DefaultClip loud = noiseClip(4000, 2, 0.9);
+    writeWave(path("loud.wav"), loud, 3, 4);
+    std::string cut = contents(path("loud.wav"));
+    cut.resize(cut.size() - 4000 * 8 / 2); // half the data chunk
+    std::ofstream(path("cut.wav"), std::ios::binary) << cut;
+    const std::string fixture = QUENBY_RENDER_FIXTURE_PATH;
+    const std::string out = path("out.wav").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* environment;
+        const char* warning;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"cut data chunk",
+         {"--plugin", fixture, path("cut.wav").string(), out},
+         "",
+         "declares 4000 frames but holds 2000",
+         "2000 frames"},
+        {"clipped integer output",
+         {"--plugin", fixture, "--param", "0=1", "--format", "int16", path("loud.wav").string(),
+          out},
+         "",
+         "samples were clipped to full scale in the 16-bit integer output",
+         "output peak        +0.00 dBFS"},
+        {"non-finite output",
+         {"--plugin", fixture, path("loud.wav").string(), out},
+         "RENDER_FIXTURE=nan",
+         "8000 output samples were not finite",
+         "output peak        not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = render(c.arguments, c.environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+    }
+}
+
+// Regression: messages named the library's check instead of the problem.
+TEST_F(RenderTest, FailuresSayTheReasonInWords) {
+    fs::create_directory(path("folder"));
+    std::ofstream(path("text.wav")) << "just some text, not a wave file\n";
+    std::ofstream(path("chunk.wav"), std::ios::binary) << riff_fixture::waveFile(
+        {{"LIST", std::string(4, 'x'), 4000}, {"data", std::string(8, '\0')}});
+    std::ofstream(path("alaw.wav"), std::ios::binary) << riff_fixture::waveFile(
+        {{"fmt ", riff_fixture::formatBody(6, 1, 8000, 8)}, {"data", std::string(8, '\0')}});
+    const std::string out = path("out.wav").string();
+    struct Case {
+        std::string input;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {path("folder").string(), ": is a directory"},
+        {path("text.wav").string(), ": not a WAVE file"},
+        {path("chunk.wav").string(), ": a chunk runs past the end of the file (size at riff"},
+        {path("alaw.wav").string(), ": format A-law (tag 6) is not supported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        const RunResult run = render({"--plugin", QUENBY_RENDER_FIXTURE_PATH, c.input, out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot read " + c.input + c.reason), std::string::npos) << run.err;
+    }
+
+    // A full disk: a small file system of its own, where the system allows one.
+    writeWave(path("in.wav"), noiseClip(100000, 2, 0.5), 3, 4);
+    fs::create_directory(path("small"));
+    const RunResult run = this->run("unshare --mount sh -c 'mount -t tmpfs -o size=64k none " +
+                                        quoted(path("small").string()) +
+                                        " && exec \"$0\" \"$@\"' " + quoted(QUENBY_RENDER_PATH),
+                                    {"--no-progress", "--plugin", QUENBY_RENDER_FIXTURE_PATH,
+                                     path("in.wav").string(), path("small/out.wav").string()});
+    if (run.err.find("unshare") != std::string::npos || run.err.find("mount") != std::string::npos)
+        GTEST_SKIP() << "no private mount namespace here: " << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write " + path("small/out.wav").string() +
+                           ": no space left on device"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(RenderTest, LevelsBetweenStepsAreAppliedAndSaidSo) {
+    writeWave(path("in.wav"), noiseClip(3000, 2, 0.1), 3, 4);
+    const RunResult run =
+        render({"--plugin", quenby_build::kPlugins[0].path, "--ceiling", "0.05", "--in-gain",
+                "3.14", path("in.wav").string(), path("out.wav").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("--ceiling 0.05 dB is applied as 0.0 dB"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--in-gain 3.14 dB is applied as 3.1 dB"), std::string::npos) << run.err;
+}
+
+TEST_F(RenderTest, HelpVersionAndPluginInfoAnswerWithoutLoadingAnything) {
+    RunResult run = render({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("quenby-render ") + quenby_build::kVersion + "\n");
+    run = render({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* text : {"default 1024", "Exit status", "130 SIGINT", "--json", "-o, "})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+
+    const std::string info = quoted(QUENBY_PLUGIN_INFO_PATH);
+    run = this->run(info, {"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("usage: plugin-info"), std::string::npos);
+    // Regression: a record with a wrong magic number crashed plugin-info.
+    run = this->run("RENDER_FIXTURE=badmagic " + info, {QUENBY_RENDER_FIXTURE_PATH});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("effect record is not valid"), std::string::npos) << run.err;
+}
+
+TEST(RenderProgress, LineFitsTheTerminalAndEstimatesTheTimeLeft) {
+    for (int width : {10, 20, 40, 62, 80, 200}) {
+        for (double fraction : {0.0, 0.25, 1.0}) {
+            const std::string line = render::progressLine(width, fraction, 30.0);
+            EXPECT_LT(static_cast<int>(line.size()), width) << width << " columns: " << line;
+        }
+    }
+    EXPECT_NE(render::progressLine(80, 0.25, 30.0).find("1:30 left"), std::string::npos);
+    EXPECT_NE(render::progressLine(80, 0.5, 4000.0).find("1:06:40 left"), std::string::npos);
+}
+
+// Regression: the time axis's labels overlapped on short files and counted
+// seconds up to 3600 for an hour.
+TEST(RenderPlot, TimeAxisLabelsNeverOverlapAndUseMinutesAndHours) {
+    struct Case {
+        double seconds;
+        const char* title;
+        const char* someLabel;
+    };
+    const Case cases[] = {{0.006, "TIME S", "0.000"},
+                          {0.3, "TIME S", "0.10"},
+                          {1.0, "TIME S", "0.5"},
+                          {8.0, "TIME S", "4"},
+                          {119.0, "TIME S", "60"},
+                          {600.0, "TIME M:SS", "5:00"},
+                          {3600.0, "TIME H:MM:SS", "0:30:00"},
+                          {5 * 3600.0, "TIME H:MM:SS", "2:00:00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const render::TimeAxis axis = render::timeAxis(c.seconds);
+        EXPECT_EQ(axis.title, c.title);
+        ASSERT_GE(axis.labels.size(), 2u);
+        bool found = false;
+        for (std::size_t i = 0; i < axis.labels.size(); ++i) {
+            const render::AxisLabel& label = axis.labels[i];
+            found = found || label.text == c.someLabel;
+            EXPECT_GE(label.left, 0);
+            EXPECT_LE(label.left + label.width, render::plotImageWidth());
+            if (i > 0) {
+                EXPECT_GT(label.left, axis.labels[i - 1].left + axis.labels[i - 1].width)
+                    << label.text << " overlaps " << axis.labels[i - 1].text;
+            }
+        }
+        EXPECT_TRUE(found) << c.someLabel;
     }
 }
 
