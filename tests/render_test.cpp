@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -631,6 +632,156 @@ TEST(RenderPlot, TimeAxisLabelsNeverOverlapAndUseMinutesAndHours) {
         }
         EXPECT_TRUE(found) << c.someLabel;
     }
+}
+
+// A 997 Hz sine at -23 dBFS on both channels measures -23 LUFS (EBU Tech 3341,
+// case 1) and a true peak of -23 dBTP; --analyze renders nothing.
+TEST_F(RenderTest, AnalyzeMeasuresLoudnessAndTruePeak) {
+    constexpr uint32_t kFrames = 20 * 48000;
+    DefaultClip sine(kFrames, 2);
+    const double amplitude = std::pow(10.0, -23.0 / 20.0);
+    for (uint32_t p = 0; p < kFrames; ++p)
+        for (uint32_t c = 0; c < 2; ++c)
+            sine.setValue(c, p, amplitude * std::sin(2 * 3.14159265358979 * 997.0 * p / 48000.0));
+    {
+        RiffWriter writer(path("sine.wav").string(), RiffWaveInfo(3, 48000, 2, 4));
+        writer.write(sine);
+        writer.close();
+    }
+    const RunResult run = render({"--analyze", path("sine.wav").string(), "--json", "-"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("  loudness           -23.0 LUFS, range 0.0 LU"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("  true peak          -22.99 dBTP"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\"integratedLufs\": -23.0"), std::string::npos) << run.out;
+    EXPECT_EQ(othersThan({"sine.wav"}), std::vector<std::string>{});
+}
+
+// A batch renders every file it can, one line each, exits 1 when any failed,
+// and gives the same files whatever the number of parallel renders.
+TEST_F(RenderTest, BatchesRenderEveryFileInParallelAlike) {
+    fs::create_directory(path("in"));
+    const std::vector<std::string> names = {"a.wav", "b.wav", "bad.wav", "c.wav"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == "bad.wav")
+            std::ofstream(path("in/bad.wav")) << "no wave\n";
+        else
+            writeWave(path("in/" + names[i]), noiseClip(30000 + 1000 * i, 2, 0.95), 1, 3);
+    }
+    std::vector<std::string> inputs;
+    for (const std::string& name : names)
+        inputs.push_back(path("in/" + name).string());
+    std::map<std::string, std::string> first;
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(std::string("-j ") + jobs);
+        std::vector<std::string> arguments = {"--in-gain", "6",
+                                              "-j",        jobs,
+                                              "-o",        path(std::string("out") + jobs).string(),
+                                              "--json",    path("run.json").string()};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const RunResult run =
+            render(arguments, "QUENBY_PLUGIN_DIR=" +
+                                  fs::path(quenby_build::kPlugins[0].path).parent_path().string());
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 4) << run.out;
+        EXPECT_NE(run.out.find("bad.wav: failed: cannot read"), std::string::npos) << run.out;
+        const std::string json = contents(path("run.json"));
+        EXPECT_EQ(std::count(json.begin(), json.end(), '{'), 1 + 4 + 3 * 2) << json;
+        EXPECT_NE(json.find("\"status\": \"failed\""), std::string::npos);
+        EXPECT_NE(json.find("\"truePeakDbtp\": "), std::string::npos);
+        for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+            const fs::path output = path(std::string("out") + jobs + "/" + name);
+            ASSERT_TRUE(fs::exists(output)) << output;
+            if (first.count(name) == 0)
+                first[name] = contents(output);
+            else
+                EXPECT_EQ(contents(output), first[name]) << name << " differs with -j " << jobs;
+        }
+        EXPECT_FALSE(fs::exists(path(std::string("out") + jobs + "/bad.wav")));
+    }
+}
+
+// FLAC, AIFF and Ogg/Vorbis come in through libsndfile; FLAC goes out as well,
+// and integer samples keep every code on the way.
+TEST_F(RenderTest, OtherFileTypesAreReadAndFlacIsWritten) {
+    const DefaultClip input = noiseClip(5000, 2, 0.5);
+    std::vector<double> interleaved(5000 * 2);
+    for (uint32_t p = 0; p < 5000; ++p)
+        for (uint32_t c = 0; c < 2; ++c)
+            interleaved[p * 2 + c] = input.getValue(c, p);
+    struct Type {
+        const char* name;
+        int format;
+    };
+    const Type types[] = {{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                          {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
+                          {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS}};
+    for (const Type& type : types) {
+        SF_INFO info{};
+        info.samplerate = 44100;
+        info.channels = 2;
+        info.format = type.format;
+        SNDFILE* file = sf_open(path(type.name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+        sf_writef_double(file, interleaved.data(), 5000);
+        sf_close(file);
+    }
+    const std::string plugin = quenby_build::kPlugins[0].path;
+    RunResult run =
+        render({"--plugin", plugin, path("in.flac").string(), path("out.flac").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("FLAC, Linear PCM Integer, 44100Hz, 16bits, 2ch"), std::string::npos);
+    const auto samples = [](const fs::path& file) {
+        SF_INFO info{};
+        SNDFILE* handle = sf_open(file.c_str(), SFM_READ, &info);
+        std::vector<short> values(static_cast<std::size_t>(info.frames * info.channels));
+        sf_readf_short(handle, values.data(), info.frames);
+        sf_close(handle);
+        return values;
+    };
+    EXPECT_EQ(samples(path("out.flac")), samples(path("in.flac")));
+
+    for (const char* name : {"in.aiff", "in.ogg"}) {
+        SCOPED_TRACE(name);
+        run = render({"--plugin", plugin, path(name).string(), path("out.wav").string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const DefaultClip output = readWave(path("out.wav"));
+        ASSERT_EQ(output.getLength(), 5000u);
+        EXPECT_EQ(lagOf(input, output, 100), 0);
+    }
+    run = render({"--plugin", plugin, "--format", "float32", path("in.flac").string(),
+                  path("x.flac").string()});
+    EXPECT_EQ(run.status, 2) << run.err;
+}
+
+// WAVE outputs whose size a WAVE header cannot state are written as RF64.
+TEST(RenderFiles, OutputsTooLargeForWaveBecomeRf64) {
+    const std::string file = ::testing::TempDir() + "/rf64-test.wav";
+    render::AudioFormat format;
+    format.channels = 2;
+    format.bytesPerSample = 2;
+    std::vector<double> values = {0.5, -0.5, 0.25, -1.0};
+    render::Quantiser stored(format);
+    for (double& value : values)
+        value = stored(value);
+    for (uint64_t limit : {uint64_t{1000}, render::AudioWriter::kWaveLimitBytes}) {
+        SCOPED_TRACE(limit);
+        // 1000 frames of 4 bytes pass a limit of 1000 bytes, not the real one.
+        {
+            const auto writer = render::openAudioWriter(file, file, format, 1000, limit);
+            for (int i = 0; i < 500; ++i)
+                writer->write(values.data(), 2);
+            writer->close();
+        }
+        const auto reader = render::openAudioReader(file);
+        EXPECT_EQ(reader->format().container,
+                  limit == 1000 ? render::Container::Rf64 : render::Container::Wave);
+        EXPECT_EQ(reader->frames(), 1000u);
+        std::vector<double> back(4);
+        reader->read(back.data(), 2);
+        EXPECT_EQ(back, values);
+    }
+    std::remove(file.c_str());
 }
 
 } // namespace
