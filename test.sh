@@ -8,7 +8,9 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 quenby_install_packages
-quenby_install_extra_packages ardour # the real host of the integration test
+quenby_install_extra_packages ardour # the real host of the integration and package tests
+# Limiters of other makers that report their latency late (renderer tests).
+quenby_install_extra_packages lsp-plugins-vst zam-plugins
 
 quenby_test_job build Release -DQUENBY_WERROR=ON
 quenby_test_job build-asan RelWithDebInfo -DQUENBY_WERROR=ON -DQUENBY_BUILD_BENCH=OFF \
