@@ -70,7 +70,10 @@ std::vector<FileJob> plannedJobs(const Options& options, std::vector<FileOutcome
         jobs.push_back({options.inputs.at(0), options.outputPath, options.plotPath});
         return jobs;
     }
-    ::mkdir(options.outputDir.c_str(), 0777);
+    std::string folder = options.outputDir;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    ::mkdir(folder.c_str(), 0777);
     if (!options.plotPath.empty())
         ::mkdir(options.plotPath.c_str(), 0777);
     std::map<std::string, std::string> taken; // output name -> input
@@ -82,12 +85,12 @@ std::vector<FileJob> plannedJobs(const Options& options, std::vector<FileOutcome
             FileOutcome outcome;
             outcome.result.inputPath = input;
             outcome.failed = true;
-            outcome.error = "its output " + options.outputDir + "/" + name + " is also that of " +
-                            place->second;
+            outcome.error =
+                "its output " + folder + "/" + name + " is also that of " + place->second;
             refused.push_back(outcome);
             continue;
         }
-        jobs.push_back({input, options.outputDir + "/" + name,
+        jobs.push_back({input, folder + "/" + name,
                         options.plotPath.empty() ? "" : options.plotPath + "/" + stem + ".png"});
     }
     return jobs;
