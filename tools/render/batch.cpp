@@ -124,6 +124,15 @@ std::vector<FileOutcome> runJobs(const Options& options, const std::vector<FileJ
     }
     work.total = totalFrames;
 
+    // Every render of a run uses the same plug-in; the crash handler names it.
+    if (options.mode == Mode::Render) {
+        try {
+            cleanup::setPluginName(resolvePluginPath(options));
+        } catch (const std::exception&) {
+            // each job reports it
+        }
+    }
+
     const auto worker = [&] {
         cleanup::SignalStack stack;
         for (std::size_t index = nextJob++; index < jobs.size(); index = nextJob++) {

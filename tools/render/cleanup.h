@@ -18,6 +18,7 @@ namespace render::cleanup {
 void installHandlers();
 
 // Names the plug-in for the crash message (the path it was loaded from).
+// Call before any render starts; the workers only read it.
 void setPluginName(const std::string& name);
 
 // A temporary file the handlers remove; releases its slot when destroyed. The

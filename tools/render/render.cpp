@@ -399,7 +399,6 @@ RenderResult renderFile(const Options& options, const FileJob& job, WorkCounter*
     // The plug-in: a VST 2.4 effect with one or two inputs and outputs.
     const std::string pluginPath = resolvePluginPath(options);
     result.pluginPath = pluginPath;
-    cleanup::setPluginName(pluginPath);
     PluginInstance plugin(pluginPath, inputFormat.sampleRate, options.blockFrames);
     const AEffect& record = plugin.record();
     const bool canDouble = (record.flags & effFlagsCanDoubleReplacing) != 0 &&
