@@ -76,6 +76,9 @@ struct Fixture {
     std::vector<double> input[2]; // every input frame so far
 };
 
+// A host cannot close a record it does not trust; this keeps it reachable.
+Fixture* volatile untrustedFixture = nullptr;
+
 Fixture* fixtureOf(AEffect* effect) {
     return reinterpret_cast<Fixture*>(effect);
 }
@@ -178,6 +181,8 @@ RENDER_FIXTURE_ENTRY(audioMasterCallback host) {
     fixture->behaviour = behaviourFromEnvironment();
     AEffect& record = fixture->record;
     record.magic = fixture->behaviour.badMagic ? fourCharCode("Nope") : kEffectMagic;
+    if (fixture->behaviour.badMagic)
+        untrustedFixture = fixture;
     record.dispatcher = &dispatcher;
     record.setParameter = &setParameter;
     record.getParameter = &getParameter;
