@@ -13,7 +13,7 @@
 //                  delay grows by E frames: E frames of silence open that call,
 //                  then the new latency is reported with audioMasterIOChanged
 //   signal=S@F     raises signal S once processing reaches frame F
-//   crash@F        writes through a null pointer at frame F
+//   crash@F        writes into a read-only page at frame F (SIGSEGV)
 //   nan            outputs NaN instead of audio
 //   badmagic       the effect record carries a wrong magic number
 #include "host/aeffect.h"
@@ -25,6 +25,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -132,8 +134,12 @@ void process(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 frames
         const long t = start + i;
         if (t == behaviour.signalAt)
             std::raise(behaviour.signal);
-        if (t == behaviour.crashAt)
-            *static_cast<volatile int*>(nullptr) = 0;
+        if (t == behaviour.crashAt) {
+            // A store into a read-only page: a real fault, which no sanitizer
+            // takes for its own finding first.
+            void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 0;
+        }
         for (int c = 0; c < 2; ++c) {
             fixture->input[c].push_back(static_cast<double>(inputs[c][i]));
             const long from = t - fixture->latency;

@@ -391,10 +391,16 @@ TEST_F(RenderTest, StoppedOrCrashingRendersLeaveNoFileBehind) {
         const RunResult run =
             render({"--plugin", QUENBY_RENDER_FIXTURE_PATH, "--plot", path("plot.png").string(),
                     path("in.wav").string(), path("out.wav").string()},
-                   std::string("RENDER_FIXTURE=") + c.behaviour);
+                   // Sanitizer builds: the renderer's handler, not the sanitizer's,
+                   // must see the crash.
+                   "ASAN_OPTIONS=handle_segv=0 TSAN_OPTIONS=handle_segv=0 RENDER_FIXTURE=" +
+                       std::string(c.behaviour));
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        EXPECT_EQ(othersThan({"in.wav"}), std::vector<std::string>{});
+        const std::vector<std::string> left = othersThan({"in.wav"});
+        EXPECT_EQ(left, std::vector<std::string>{});
+        for (const std::string& name : left)
+            fs::remove(path(name));
     }
 }
 
@@ -445,8 +451,10 @@ TEST_F(RenderTest, OtherPluginsComeOutAligned) {
             continue;
         SCOPED_TRACE(peer);
         ++tested;
+        // Their libraries' own leaks are not ours to report.
         const RunResult run =
-            render({"--plugin", peer, path("in.wav").string(), path("out.wav").string()});
+            render({"--plugin", peer, path("in.wav").string(), path("out.wav").string()},
+                   "ASAN_OPTIONS=detect_leaks=0");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.find("largest reduction  120"), std::string::npos) << run.out;
         const DefaultClip output = readWave(path("out.wav"));
