@@ -8,9 +8,10 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 quenby_install_packages
-# Ardour is the real host of the integration tests; Xvfb, x11-utils, xdotool and
-# ImageMagick give its GUI test a display, the window tree and screenshots.
-quenby_install_extra_packages ardour xvfb x11-utils xdotool imagemagick
+# Ardour is the real host of the integration and package tests; Xvfb, x11-utils,
+# xdotool and ImageMagick give its GUI test a display, the window tree and
+# screenshots; the limiters of other makers report their latency late (renderer tests).
+quenby_install_extra_packages ardour xvfb x11-utils xdotool imagemagick lsp-plugins-vst zam-plugins
 
 for preset in release asan tsan; do
     quenby_workflow "$preset"

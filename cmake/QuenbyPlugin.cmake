@@ -13,9 +13,12 @@
 # statically, because hosts load plug-ins built with other compilers, and
 # -z defs rejects any symbol left undefined. Sanitizer builds keep the shared
 # runtime and allow the sanitizer symbols that the host program provides.
-# NO_INSTALL leaves the plug-in out of 'cmake --install' (test fixtures).
+# NO_INSTALL leaves the plug-in out of 'cmake --install' and the packages (test fixtures).
 
-set(QUENBY_VST_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which 'cmake --install' puts the plug-ins")
+# Relative folders lie under CMAKE_INSTALL_PREFIX: /usr/local/lib/vst by default and
+# /usr/lib/vst in the Debian package, both folders that Linux hosts scan.
+set(QUENBY_VST_DIR "lib/vst" CACHE STRING
+    "Folder into which 'cmake --install' puts the plug-ins (relative: under the install prefix)")
 
 set(QUENBY_PLUGIN_EXPORTS_MAP ${CMAKE_BINARY_DIR}/quenby-plugin-exports.map)
 file(CONFIGURE OUTPUT ${QUENBY_PLUGIN_EXPORTS_MAP} CONTENT [[

@@ -46,22 +46,61 @@ int64_t storedInteger(const std::string& bytes, uint32_t n) {
     return v;
 }
 
-TEST(IntegerPCM, EncodesClampedAndRoundedDown) {
+TEST(IntegerPCM, EncodesRoundedToNearestAndClamped) {
     struct Case {
         double x;
         uint32_t bytes;
         int64_t stored; // unsigned code for 1 byte, signed otherwise
     };
     const Case cases[] = {
-        {1.5, 2, 32767},      {-0.5, 2, -16384},    {-1.0, 2, -32767},     {1.0, 1, 255},
-        {0.0, 1, 128},        {-1.0, 1, 1},         {1.0, 3, 8388607},     {-1.0, 4, -2147483647},
-        {0.25, 4, 536870911}, {std::nan(""), 2, 0}, {-1e300, 3, -8388607}, {0.0, 4, 0},
+        {1.5, 2, 32767},       {-0.5, 2, -16384},    {-1.0, 2, -32767},
+        {1.0, 1, 255},         {0.0, 1, 128},        {-1.0, 1, 1},
+        {-2.0, 1, 0},          {1.0, 3, 8388607},    {-1.0, 4, -2147483647},
+        {0.25, 4, 536870912},  {std::nan(""), 2, 0}, {-1e300, 3, -8388608},
+        {0.0, 4, 0},           {0.4 / 32767, 2, 0},  {0.6 / 32767, 2, 1},
+        {-0.6 / 32767, 2, -1},
     };
     const IntegerPCM codec;
     for (const Case& c : cases) {
         std::string out(c.bytes, '\0');
         codec.encode(c.x, c.bytes, reinterpret_cast<unsigned char*>(out.data()));
         EXPECT_EQ(storedInteger(out, c.bytes), c.stored) << c.x << " in " << c.bytes << " bytes";
+    }
+}
+
+// Regression: encoding rounded down, so half of the codes of an untouched file
+// came back one step lower. Every code of 8 and 16 bits, and a large sample of
+// 24 and 32-bit codes (both ends included), must survive decode then encode.
+TEST(IntegerPCM, DecodeThenEncodeGivesBackEveryCode) {
+    const IntegerPCM codec;
+    for (uint32_t bytes = 1; bytes <= 4; ++bytes) {
+        const int64_t full = int64_t{1} << (8 * bytes);
+        std::vector<int64_t> codes;
+        if (bytes <= 2) {
+            for (int64_t code = 0; code < full; ++code)
+                codes.push_back(code);
+        } else {
+            uint64_t state = 88172645463325252ull;
+            for (int i = 0; i < 1 << 20; ++i) {
+                state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+                codes.push_back(static_cast<int64_t>(state % static_cast<uint64_t>(full)));
+            }
+            for (int64_t edge :
+                 {int64_t{0}, int64_t{1}, full / 2 - 1, full / 2, full / 2 + 1, full - 1})
+                codes.push_back(edge);
+        }
+        std::vector<unsigned char> stored(codes.size() * bytes);
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            for (uint32_t b = 0; b < bytes; ++b)
+                stored[i * bytes + b] = static_cast<unsigned char>(codes[i] >> (8 * b));
+        std::vector<double> values(codes.size());
+        codec.decode(stored.data(), codes.size(), bytes, values.data());
+        std::vector<unsigned char> again(stored.size());
+        codec.encode(values.data(), values.size(), bytes, again.data());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            changed += stored[i] != again[i];
+        EXPECT_EQ(changed, 0u) << bytes << " bytes per sample";
     }
 }
 

@@ -102,6 +102,13 @@ public:
 
     // Sends effClose; the record is invalid afterwards. Returns the answer.
     VstIntPtr close();
+    // Gives up the record without closing it (for a record that cannot be
+    // trusted to take effClose); returns it.
+    AEffect* release() {
+        AEffect* released = record;
+        record = nullptr;
+        return released;
+    }
 
 private:
     AEffect* record;

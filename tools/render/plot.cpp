@@ -1,7 +1,7 @@
 #include "tools/render/plot.h"
 
 #include "tools/render/output_file.h"
-#include "tools/render/pixel_font.h"
+#include "tools/render/plot_text.h"
 
 #include <png.h>
 
@@ -14,10 +14,6 @@
 namespace render {
 
 namespace {
-
-struct Color {
-    uint8_t r, g, b;
-};
 
 constexpr Color kBackground{255, 255, 255};
 constexpr Color kPanel{246, 247, 250};
@@ -36,12 +32,11 @@ constexpr int kRight = 20;
 constexpr int kPanelHeight = 180;
 constexpr int kTitleHeight = 26;
 constexpr int kCaptionHeight = 34;
-constexpr int kAxisHeight = 30;
-constexpr int kTextScale = 2;
+constexpr int kAxisHeight = 56;
 constexpr int kPlotWidth = kWidth - kLeft - kRight;
 constexpr int kHeight = kCaptionHeight + 3 * (kTitleHeight + kPanelHeight) + kAxisHeight;
 
-class Image {
+class Image : public PixelSink {
 public:
     Image(int width, int height)
         : width_(width)
@@ -58,7 +53,7 @@ public:
         p[1] = c.g;
         p[2] = c.b;
     }
-    void fill(int x, int y, int w, int h, Color c) {
+    void fill(int x, int y, int w, int h, Color c) override {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
                 set(i, j, c);
@@ -72,20 +67,8 @@ public:
             if (dash == 0 || (x / dash) % 2 == 0)
                 set(x, y, c);
     }
-    void text(int x, int y, const std::string& s, Color c) {
-        for (char ch : s) {
-            if (const uint8_t* rows = glyphRows(ch))
-                for (int row = 0; row < kGlyphHeight; ++row)
-                    for (int col = 0; col < kGlyphWidth; ++col)
-                        if (rows[row] & (0x10 >> col))
-                            fill(x + col * kTextScale, y + row * kTextScale, kTextScale, kTextScale,
-                                 c);
-            x += (kGlyphWidth + 1) * kTextScale;
-        }
-    }
-    static int textWidth(const std::string& s) {
-        return static_cast<int>(s.size()) * (kGlyphWidth + 1) * kTextScale;
-    }
+    void text(int x, int y, const std::string& s, Color c) { drawText(*this, x, y, s, c); }
+    static int textWidth(const std::string& s) { return render::textWidth(s); }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -109,21 +92,40 @@ std::pair<std::size_t, std::size_t> columnWindows(int x, std::size_t numWindows)
     return {first, std::max(last, first + 1)};
 }
 
-double timeStep(double seconds) {
-    const double steps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200};
-    for (double step : steps)
-        if (seconds / step <= 12)
-            return step;
-    return 3600;
+// Tick steps in seconds; labels need at least this much room between them.
+constexpr double kTimeSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05,  0.1,   0.2,  0.5,
+                                 1,     2,     5,     10,   15,   30,    60,    120,  300,
+                                 600,   900,   1800,  3600, 7200, 18000, 36000, 86400};
+constexpr int kLabelGap = 40;
+
+std::string timeLabel(double t, double step, double seconds) {
+    const long whole = std::lround(t);
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else if (seconds >= 120)
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%.*f",
+                      step < 0.01  ? 3
+                      : step < 0.1 ? 2
+                      : step < 1   ? 1
+                                   : 0,
+                      t);
+    return text;
+}
+
+int xOfTime(double t, double seconds) {
+    return kLeft + static_cast<int>(std::lround(t / seconds * (kPlotWidth - 1)));
 }
 
 void drawTimeGrid(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    const double step = timeStep(seconds);
-    for (double t = step; t < seconds; t += step)
-        image.vline(kLeft + static_cast<int>(t / seconds * kPlotWidth), top, top + kPanelHeight - 1,
-                    kGrid);
+    for (int x : timeAxis(seconds).ticks)
+        if (x > kLeft && x < kLeft + kPlotWidth - 1)
+            image.vline(x, top, top + kPanelHeight - 1, kGrid);
 }
 
 void drawWaveform(Image& image, int top, const std::string& title, const LevelTrace& trace,
@@ -194,16 +196,12 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
 void drawTimeAxis(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    const double step = timeStep(seconds);
-    const char* format = step < 1 ? "%.1f" : "%.0f";
-    for (double t = 0; t <= seconds + 1e-9; t += step) {
-        const int x = kLeft + static_cast<int>(t / seconds * (kPlotWidth - 1));
+    const TimeAxis axis = timeAxis(seconds);
+    for (int x : axis.ticks)
         image.vline(x, top, top + 4, kText);
-        const std::string label = number(t, format);
-        image.text(x - Image::textWidth(label) / 2, top + 8, label, kText);
-    }
-    // Clear of the first tick label, which is centred on the axis origin.
-    image.text(kLeft - 16 - Image::textWidth("TIME S"), top + 8, "TIME S", kText);
+    for (const AxisLabel& label : axis.labels)
+        image.text(label.left, top + 8, label.text, kText);
+    image.text(kLeft, top + 8 + textHeight() + 10, axis.title, kText);
 }
 
 // Writes the image as an 8-bit RGB PNG; false with a reason on failure.
@@ -237,6 +235,42 @@ bool savePng(const std::string& path, const Image& image, std::string& reason) {
 }
 
 } // namespace
+
+int plotImageWidth() {
+    return kWidth;
+}
+
+TimeAxis timeAxis(double seconds) {
+    TimeAxis axis;
+    axis.title = seconds >= 3600 ? "TIME H:MM:SS" : seconds >= 120 ? "TIME M:SS" : "TIME S";
+    if (!(seconds > 0))
+        return axis;
+    // The smallest step whose widest label fits between two ticks.
+    double step = kTimeSteps[std::size(kTimeSteps) - 1];
+    for (double candidate : kTimeSteps) {
+        const int room = static_cast<int>(candidate / seconds * (kPlotWidth - 1));
+        const int widest =
+            textWidth(timeLabel(std::floor(seconds / candidate) * candidate, candidate, seconds));
+        if (room >= widest + kLabelGap) {
+            step = candidate;
+            break;
+        }
+    }
+    int lastRight = -kLabelGap;
+    for (long k = 0; k * step <= seconds * (1 + 1e-9); ++k) {
+        const double t = k * step;
+        const int x = xOfTime(t, seconds);
+        axis.ticks.push_back(x);
+        AxisLabel label{0, 0, timeLabel(t, step, seconds)};
+        label.width = textWidth(label.text);
+        label.left = std::clamp(x - label.width / 2, 0, kWidth - label.width);
+        if (label.left >= lastRight + kLabelGap) {
+            lastRight = label.left + label.width;
+            axis.labels.push_back(label);
+        }
+    }
+    return axis;
+}
 
 void writePlot(OutputFile& output, const LevelTrace& trace, const PlotLabels& labels) {
     Image image(kWidth, kHeight);
