@@ -614,17 +614,19 @@ TEST(RenderPlot, TimeAxisLabelsNeverOverlapAndUseMinutesAndHours) {
         const char* title;
         const char* someLabel;
     };
-    const Case cases[] = {{0.006, "TIME S", "0.000"},
-                          {0.3, "TIME S", "0.10"},
-                          {1.0, "TIME S", "0.5"},
-                          {8.0, "TIME S", "4"},
-                          {119.0, "TIME S", "60"},
-                          {600.0, "TIME M:SS", "5:00"},
-                          {3600.0, "TIME H:MM:SS", "0:30:00"},
-                          {5 * 3600.0, "TIME H:MM:SS", "2:00:00"}};
+    const Case cases[] = {{0.006, "Time (s)", "0.000"},
+                          {0.3, "Time (s)", "0.10"},
+                          {1.0, "Time (s)", "0.5"},
+                          {8.0, "Time (s)", "4.0"},
+                          {119.0, "Time (s)", "60"},
+                          {600.0, "Time (m:ss)", "5:00"},
+                          {3600.0, "Time (h:mm:ss)", "0:30:00"},
+                          {5 * 3600.0, "Time (h:mm:ss)", "2:00:00"}};
+    const render::PlotText text(13);
+    ASSERT_TRUE(text.hasFont()) << "fonts-liberation provides the plot's face";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
-        const render::TimeAxis axis = render::timeAxis(c.seconds);
+        const render::TimeAxis axis = render::timeAxis(c.seconds, text);
         EXPECT_EQ(axis.title, c.title);
         ASSERT_GE(axis.labels.size(), 2u);
         bool found = false;

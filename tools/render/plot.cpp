@@ -26,6 +26,7 @@ constexpr Color kCeiling{230, 140, 20};
 constexpr Color kReduction{190, 60, 120};
 
 // Layout, in pixels.
+constexpr int kTextPixels = 13;
 constexpr int kWidth = 1200;
 constexpr int kLeft = 96;
 constexpr int kRight = 20;
@@ -45,15 +46,17 @@ public:
         fill(0, 0, width, height, kBackground);
     }
 
-    void set(int x, int y, Color c) {
+    void set(int x, int y, Color c) { blend(x, y, c, 255); }
+    void blend(int x, int y, Color c, uint8_t coverage) override {
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             return;
         uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
+        const unsigned keep = 255u - coverage;
+        const uint8_t colour[3] = {c.r, c.g, c.b};
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<uint8_t>((p[i] * keep + colour[i] * coverage + 127u) / 255u);
     }
-    void fill(int x, int y, int w, int h, Color c) override {
+    void fill(int x, int y, int w, int h, Color c) {
         for (int j = y; j < y + h; ++j)
             for (int i = x; i < x + w; ++i)
                 set(i, j, c);
@@ -67,8 +70,10 @@ public:
             if (dash == 0 || (x / dash) % 2 == 0)
                 set(x, y, c);
     }
-    void text(int x, int y, const std::string& s, Color c) { drawText(*this, x, y, s, c); }
-    static int textWidth(const std::string& s) { return render::textWidth(s); }
+    void text(int x, int y, const std::string& s, Color c) { text_.draw(*this, x, y, s, c); }
+    int textWidth(const std::string& s) const { return text_.width(s); }
+    int textHeight() const { return text_.height(); }
+    const PlotText& plotText() const { return text_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -77,6 +82,7 @@ public:
 private:
     int width_, height_;
     std::vector<uint8_t> rgb_;
+    PlotText text_{kTextPixels};
 };
 
 std::string number(double value, const char* format) {
@@ -123,7 +129,7 @@ int xOfTime(double t, double seconds) {
 void drawTimeGrid(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    for (int x : timeAxis(seconds).ticks)
+    for (int x : timeAxis(seconds, image.plotText()).ticks)
         if (x > kLeft && x < kLeft + kPlotWidth - 1)
             image.vline(x, top, top + kPanelHeight - 1, kGrid);
 }
@@ -153,12 +159,13 @@ void drawWaveform(Image& image, int top, const std::string& title, const LevelTr
     }
     for (double level : {1.0, -1.0})
         image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kFullScale, 6);
-    image.text(kLeft - 8 - Image::textWidth("0 DBFS"), yOf(1.0) - 7, "0 DBFS", kFullScale);
+    image.text(kLeft - 8 - image.textWidth("0 dBFS"), yOf(1.0) - image.textHeight() / 2, "0 dBFS",
+               kFullScale);
     if (output && labels.ceilingDb && *labels.ceilingDb < 0.0) {
         const double ceiling = std::pow(10.0, *labels.ceilingDb / 20.0);
         for (double level : {ceiling, -ceiling})
             image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kCeiling, 3);
-        image.text(kLeft - 8 - Image::textWidth("CEIL"), yOf(ceiling) + 4, "CEIL", kCeiling);
+        image.text(kLeft - 8 - image.textWidth("ceiling"), yOf(ceiling) + 2, "ceiling", kCeiling);
     }
 }
 
@@ -166,7 +173,7 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
     const double largest = trace.largestReductionDb();
     const double rangeDb =
         std::min(LevelTrace::kMaxReductionDb, std::max(6.0, std::ceil(largest / 3.0) * 3.0));
-    image.text(kLeft, top + 6, "GAIN REDUCTION (LARGEST " + number(largest, "%.1f") + " DB)",
+    image.text(kLeft, top + 6, "Gain reduction (largest " + number(largest, "%.1f") + " dB)",
                kText);
     top += kTitleHeight;
     image.fill(kLeft, top, kPlotWidth, kPanelHeight, kPanel);
@@ -177,8 +184,9 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
     const double gridDb = rangeDb <= 12 ? 3 : rangeDb <= 24 ? 6 : rangeDb <= 60 ? 12 : 24;
     for (double db = 0; db <= rangeDb + 1e-9; db += gridDb) {
         image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(db), kGrid);
-        const std::string label = db == 0 ? "0 DB" : "-" + number(db, "%.0f");
-        image.text(kLeft - 8 - Image::textWidth(label), yOf(db) - 6, label, kText);
+        const std::string label = db == 0 ? "0 dB" : "-" + number(db, "%.0f");
+        image.text(kLeft - 8 - image.textWidth(label), yOf(db) - image.textHeight() / 2, label,
+                   kText);
     }
     const auto& windows = trace.windows();
     if (windows.empty())
@@ -196,12 +204,12 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
 void drawTimeAxis(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    const TimeAxis axis = timeAxis(seconds);
+    const TimeAxis axis = timeAxis(seconds, image.plotText());
     for (int x : axis.ticks)
         image.vline(x, top, top + 4, kText);
     for (const AxisLabel& label : axis.labels)
         image.text(label.left, top + 8, label.text, kText);
-    image.text(kLeft, top + 8 + textHeight() + 10, axis.title, kText);
+    image.text(kLeft, top + 8 + image.textHeight() + 8, axis.title, kText);
 }
 
 // Writes the image as an 8-bit RGB PNG; false with a reason on failure.
@@ -240,9 +248,9 @@ int plotImageWidth() {
     return kWidth;
 }
 
-TimeAxis timeAxis(double seconds) {
+TimeAxis timeAxis(double seconds, const PlotText& text) {
     TimeAxis axis;
-    axis.title = seconds >= 3600 ? "TIME H:MM:SS" : seconds >= 120 ? "TIME M:SS" : "TIME S";
+    axis.title = seconds >= 3600 ? "Time (h:mm:ss)" : seconds >= 120 ? "Time (m:ss)" : "Time (s)";
     if (!(seconds > 0))
         return axis;
     // The smallest step whose widest label fits between two ticks.
@@ -250,7 +258,7 @@ TimeAxis timeAxis(double seconds) {
     for (double candidate : kTimeSteps) {
         const int room = static_cast<int>(candidate / seconds * (kPlotWidth - 1));
         const int widest =
-            textWidth(timeLabel(std::floor(seconds / candidate) * candidate, candidate, seconds));
+            text.width(timeLabel(std::floor(seconds / candidate) * candidate, candidate, seconds));
         if (room >= widest + kLabelGap) {
             step = candidate;
             break;
@@ -262,7 +270,7 @@ TimeAxis timeAxis(double seconds) {
         const int x = xOfTime(t, seconds);
         axis.ticks.push_back(x);
         AxisLabel label{0, 0, timeLabel(t, step, seconds)};
-        label.width = textWidth(label.text);
+        label.width = text.width(label.text);
         label.left = std::clamp(x - label.width / 2, 0, kWidth - label.width);
         if (label.left >= lastRight + kLabelGap) {
             lastRight = label.left + label.width;
@@ -279,14 +287,14 @@ void writePlot(OutputFile& output, const LevelTrace& trace, const PlotLabels& la
     image.text(kLeft, 10, labels.caption, kText);
     const double range = std::max({1.0, trace.inputPeak(), trace.outputPeak()}) * 1.08;
     auto peakText = [](double peak) {
-        return peak > 0.0 ? number(20 * std::log10(peak), "%+.1f") + " DBFS"
-                          : std::string("SILENT");
+        return peak > 0.0 ? number(20 * std::log10(peak), "%+.1f") + " dBFS"
+                          : std::string("silent");
     };
     int top = kCaptionHeight;
-    drawWaveform(image, top, "INPUT (PEAK " + peakText(trace.inputPeak()) + ")", trace, false,
+    drawWaveform(image, top, "Input (peak " + peakText(trace.inputPeak()) + ")", trace, false,
                  range, seconds, labels);
     top += kTitleHeight + kPanelHeight;
-    drawWaveform(image, top, "OUTPUT (PEAK " + peakText(trace.outputPeak()) + ")", trace, true,
+    drawWaveform(image, top, "Output (peak " + peakText(trace.outputPeak()) + ")", trace, true,
                  range, seconds, labels);
     top += kTitleHeight + kPanelHeight;
     drawReduction(image, top, trace, seconds);

@@ -5,6 +5,7 @@
 
 #include "tools/render/level_trace.h"
 #include "tools/render/output_file.h"
+#include "tools/render/plot_text.h"
 
 #include <optional>
 #include <string>
@@ -20,7 +21,8 @@ struct PlotLabels {
 
 // The time axis under the panels: tick positions and labels that never overlap
 // each other or leave the image, in seconds for short files, M:SS from two
-// minutes on and H:MM:SS from an hour on (the title says which).
+// minutes on and H:MM:SS from an hour on (the title says which), measured with
+// the plot's text.
 struct AxisLabel {
     int left;  // pixels from the image's left edge
     int width; // pixels
@@ -31,7 +33,7 @@ struct TimeAxis {
     std::vector<AxisLabel> labels;
     std::string title;
 };
-TimeAxis timeAxis(double seconds);
+TimeAxis timeAxis(double seconds, const PlotText& text);
 // The image's width in pixels.
 int plotImageWidth();
 

@@ -503,9 +503,9 @@ RenderResult renderFile(const Options& options, const FileJob& job, WorkCounter*
             const double ceilingDb = ceilingDbForNormalised(plugin.getParameter(kCeilingIndex));
             labels.ceilingDb = ceilingDb;
             char text[96];
-            std::snprintf(text, sizeof text, ": IN-GAIN %.1f DB, CEILING %.1f DB%s", inGainDb,
+            std::snprintf(text, sizeof text, ": input gain %.1f dB, ceiling %.1f dB%s", inGainDb,
                           ceilingDb,
-                          plugin.getParameter(kHardLimitIndex) >= 0.5f ? ", HARD LIMIT" : "");
+                          plugin.getParameter(kHardLimitIndex) >= 0.5f ? ", hard limit" : "");
             labels.caption += text;
         }
         writePlot(*plotOutput, trace, labels);
