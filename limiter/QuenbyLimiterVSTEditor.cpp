@@ -95,7 +95,7 @@ void QuenbyLimiterVSTEditor::doControlCleanUp() {
 void QuenbyLimiterVSTEditor::doControlSetUp(CFrame* frame) {
     spl::traceStep("QuenbyLimiterVSTEditor::doControlSetUp()", QuenbyLimiterSites::kUnit,
                    QuenbyLimiterSites::kDoControlSetUpTrace);
-    // A control made from a gesture of the last opening is gone with its frame.
+    // No gesture outlives the frame it was made in.
     editing = 0;
     const LoadedBitmap knob(resources::kKnobBitmap);
     const LoadedBitmap button(resources::kButtonBitmap);
