@@ -5,6 +5,7 @@
 #include "framework/pluginparameter.h"
 #include "framework/trace.h"
 #include "limiter/QuenbyLimiterSites.h"
+#include "limiter/QuenbyLimiterVSTEditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,7 @@ QuenbyLimiterVST::QuenbyLimiterVST(audioMasterCallback audioMaster)
 
     doParameterSetup();
     doComponentSetup();
+    new QuenbyLimiterVSTEditor(this); // registers itself; the effect owns it
 }
 
 QuenbyLimiterVST::~QuenbyLimiterVST() {

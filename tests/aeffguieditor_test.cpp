@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 namespace toolkit_test {
 namespace {
 
@@ -134,6 +136,25 @@ TEST_F(EditorBase, IdleWhileTrackingSurvivesTheWrapOfTheTickCount) {
     editor->doIdleStuff(); // early by 68 ms: sleeps and skips
     EXPECT_EQ(calls(), (std::vector<Call>{{"idle", 0}, {"idle", 0}}));
     EXPECT_EQ(FakeClock::sleeps(), std::vector<uint32_t>{4});
+}
+
+// Regression: an editor whose derived constructor threw stayed attached to the
+// effect, which then deleted the freed editor a second time.
+TEST_F(EditorBase, AnEditorThatFailsToConstructLeavesTheEffectWithoutEditor) {
+    struct FailingEditor : OffscreenEditor {
+        explicit FailingEditor(AudioEffect* effect)
+            : OffscreenEditor(effect) {
+            throw std::bad_alloc();
+        }
+    };
+    FakeEffect effect;
+    EXPECT_THROW(new FailingEditor(&effect), std::bad_alloc);
+    EXPECT_EQ(effect.getEditor(), nullptr);
+    EXPECT_EQ(effect.getAeffect()->flags & effFlagsHasEditor, 0);
+
+    auto* editor = new OffscreenEditor(&effect);
+    delete editor; // an editor deleted by someone else detaches itself too
+    EXPECT_EQ(effect.getEditor(), nullptr);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_P(PluginContract, RecordFields) {
     EXPECT_EQ(record.numParams, 3);
     EXPECT_EQ(record.numInputs, 2);
     EXPECT_EQ(record.numOutputs, 2);
-    EXPECT_EQ(record.flags & ~effFlagsHasEditor, effFlagsCanReplacing | effFlagsCanDoubleReplacing);
+    EXPECT_EQ(record.flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing);
     EXPECT_EQ(record.initialDelay, static_cast<VstInt32>(GetParam().blockLength));
     EXPECT_EQ(hostkit::fourCharText(record.uniqueID), GetParam().uniqueId);
     EXPECT_EQ(record.version, 1);
@@ -100,10 +100,16 @@ TEST_P(PluginContract, RecordFields) {
 // zeroed scratch buffer as ptr: the answers that are not 0.
 TEST_P(PluginContract, AnswersEveryOpcode) {
     const std::map<VstInt32, VstIntPtr> nonZeroAnswers = {
-        {effIdentify, 0x4E764566},       {effCanBeAutomated, 1},
-        {effGetEffectName, 1},           {effGetVendorString, 1},
-        {effGetProductString, 1},        {effGetVendorVersion, 10202},
-        {effGetVstVersion, kVstVersion}, {effGetCurrentMidiProgram, -1},
+        {effIdentify, 0x4E764566},
+        {effCanBeAutomated, 1},
+        {effGetEffectName, 1},
+        {effGetVendorString, 1},
+        {effGetProductString, 1},
+        {effGetVendorVersion, 10202},
+        {effGetVstVersion, kVstVersion},
+        {effGetCurrentMidiProgram, -1},
+        {effEditGetRect, 1},
+        {effSetEditKnobMode, 1},
     };
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
@@ -214,19 +220,23 @@ TEST_P(PluginContract, WritesNothingThroughMissingOrUnusedPointers) {
     EXPECT_EQ(output, nullptr);
 }
 
-TEST_P(PluginContract, EditorOpcodesWithoutEditorAnswerZero) {
+// Before any open: the size is known, and the other editor opcodes do nothing
+// (no window is made for a null parent) and call nothing in the host.
+TEST_P(PluginContract, EditorOpcodesBeforeOpen) {
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
-    if ((effect->aeffect()->flags & effFlagsHasEditor) != 0) {
-        GTEST_SKIP() << "this build attaches an editor";
-    }
-    ERect* rect = reinterpret_cast<ERect*>(&rect);
-    EXPECT_EQ(effect->dispatch(effEditGetRect, 0, 0, &rect), 0);
-    for (VstInt32 opcode :
-         std::initializer_list<VstInt32>{effEditOpen, effEditClose, effEditIdle, effEditKeyDown,
-                                         effEditKeyUp, effSetEditKnobMode}) {
+    host.clearCalls();
+    ERect* rect = nullptr;
+    ASSERT_EQ(effect->dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ((std::vector<int>{rect->top, rect->left, rect->bottom, rect->right}),
+              (std::vector<int>{0, 0, 160, 640}));
+    for (VstInt32 opcode : std::initializer_list<VstInt32>{effEditOpen, effEditClose, effEditIdle,
+                                                           effEditKeyDown, effEditKeyUp}) {
         EXPECT_EQ(effect->dispatch(opcode, 'a', 2, nullptr, 1.0f), 0) << "opcode " << opcode;
     }
+    EXPECT_EQ(effect->dispatch(effSetEditKnobMode, 0, 2), 1);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_P(PluginContract, CloseAnswersOne) {

@@ -34,6 +34,10 @@ AEffGUIEditor::~AEffGUIEditor() {
     }
     if (oleInitialised)
         platform::uninitializeOle();
+    // An editor whose construction failed after registering (its derived part
+    // threw) must not stay attached: the effect would delete it a second time.
+    if (effect != nullptr && effect->getEditor() == this)
+        effect->setEditor(nullptr);
 }
 
 bool AEffGUIEditor::getRect(ERect** rectOut) {

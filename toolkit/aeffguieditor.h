@@ -4,7 +4,9 @@
 // - Construction registers the editor with its effect (effect->setEditor, so
 //   the effect owns it and the host sees effFlagsHasEditor) and initialises OLE
 //   for the calling thread; destruction uninitialises it (only when the
-//   initialisation succeeded) and destroys a frame still open.
+//   initialisation succeeded), destroys a frame still open and detaches the
+//   editor from its effect if it is still attached (so an editor whose
+//   construction fails half-way is not deleted again by the effect).
 // - `rect` is the editor's size as the host asks for it (effEditGetRect); a
 //   concrete editor sets it. `frame` exists while the concrete editor has it
 //   open; the base creates none.
