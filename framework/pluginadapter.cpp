@@ -244,18 +244,21 @@ void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
 template <typename Sample>
 void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
                                           VstInt32 sampleFrames) {
+    // A call no host can mean (a negative frame count, no buffers) is refused
+    // before it touches anything: for the effect it never happened.
+    if (sampleFrames < 0 || inputs == nullptr || outputs == nullptr)
+        return;
     const platform::ScopedDenormalFlush flushDenormals;
-    const uint32_t frames = sampleFrames > 0 ? static_cast<uint32_t>(sampleFrames) : 0;
+    const auto frames = static_cast<uint32_t>(sampleFrames);
     runGuarded(kPluginAdapterUnit, kProcessGuard, [&] {
         // A negative count in the record becomes a channel count the check refuses.
         const auto inputChannels = static_cast<uint32_t>(cEffect.numInputs);
         const auto outputChannels = static_cast<uint32_t>(cEffect.numOutputs);
         DefaultClip::checkShape(frames, inputChannels);
         DefaultClip::checkShape(frames, outputChannels);
+        // A host that hands no buffer for a channel gets nothing processed (an
+        // empty block needs none).
         if (frames > 0) {
-            // A host that hands no buffer for a channel gets nothing processed.
-            if (inputs == nullptr || outputs == nullptr)
-                return;
             for (uint32_t c = 0; c < inputChannels; ++c)
                 if (inputs[c] == nullptr)
                     return;

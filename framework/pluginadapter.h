@@ -47,9 +47,11 @@ public:
     ~AbstractAudioEffect() override;
 
     // Audio thread. The host's input buffers may be changed (non-finite samples
-    // are zeroed). A negative frame count is taken as 0; more than
-    // DefaultClip::kMaxLength frames is a reported failure that leaves the outputs
-    // untouched. No allocation once prepareBlocks has seen the block size.
+    // are zeroed). A negative frame count or a null buffer array makes the call
+    // return at once, touching nothing (no hook runs), and so does a null channel
+    // buffer with frames to move; 0 frames run the hooks on an empty block; more
+    // than DefaultClip::kMaxLength frames is a reported failure that leaves the
+    // outputs untouched. No allocation once prepareBlocks has seen the block size.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
 

@@ -448,7 +448,7 @@ TEST(PluginAdapterAudio, FrameCountsAtAndAroundTheLimits) {
         uint32_t lengthSeen;
         bool failure;
     } cases[] = {
-        {0, 1, 0, false},       {-5, 1, 0, false},      {1, 1, 1, false},
+        {0, 1, 0, false},       {-5, 0, 0, false},      {1, 1, 1, false},
         {kMax, 1, kMax, false}, {kMax + 1, 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -507,6 +507,7 @@ TEST(PluginAdapterAudio, NullHostBuffersAreLeftAlone) {
     float* oneMissing[] = {left, nullptr};
     effect.processReplacing(oneMissing, oneMissing, 4);
     effect.processReplacing(nullptr, nullptr, 4);
+    effect.processReplacing(nullptr, nullptr, 0);
     EXPECT_EQ(effect.processCalls, 0);
     EXPECT_TRUE(capture.events().empty());
 }
