@@ -217,8 +217,20 @@ VstInt32 AbstractAudioEffect::getVendorVersion() {
 void AbstractAudioEffect::setBlockSize(VstInt32 blockSize) {
     AudioEffectX::setBlockSize(blockSize);
     // A size the clips cannot hold is left for the processing call to report.
-    if (blockSize > 0 && static_cast<uint32_t>(blockSize) <= DefaultClip::kMaxLength)
-        runGuarded(kPluginAdapterUnit, kSetBlockSizeGuard, [&] { prepareBlocks(blockSize); });
+    if (blockSize > 0 && static_cast<uint32_t>(blockSize) <= DefaultClip::kMaxLength &&
+        isSuspended())
+        runGuarded(kPluginAdapterUnit, kSetBlockSizeGuard,
+                   [&] { whileNotProcessing([&] { prepareBlocks(blockSize); }); });
+}
+
+void AbstractAudioEffect::suspend() {
+    resumed_.store(false, std::memory_order_release);
+    AudioEffectX::suspend();
+}
+
+void AbstractAudioEffect::resume() {
+    AudioEffectX::resume();
+    resumed_.store(true, std::memory_order_release);
 }
 
 void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
@@ -266,7 +278,14 @@ void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
                 if (outputs[c] == nullptr)
                     return;
         }
-        processHostFrames(HostFrames(inputs, outputs, inputChannels, outputChannels, frames));
+        const HostFrames host(inputs, outputs, inputChannels, outputChannels, frames);
+        const StorageClaim claim(storageOwner_, StorageOwner::audioThread);
+        if (!claim.held()) {
+            // A set-up step holds the storage: this call must not touch it.
+            host.writeSilence(0, frames);
+            return;
+        }
+        processHostFrames(host);
     });
 }
 

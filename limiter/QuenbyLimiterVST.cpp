@@ -135,20 +135,29 @@ uint32_t QuenbyLimiterVST::latencyFor(uint32_t hostBlockFrames, uint32_t blockLe
 
 void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
     AbstractAudioEffect::setBlockSize(blockSize);
-    if (blockSize < 1 || processingStarted.load(std::memory_order_relaxed))
+    // Once processing has started the latency stays as it is, and a resumed host
+    // may be processing right now: the FIFOs then grow on the audio thread when a
+    // longer block arrives.
+    if (blockSize < 1 || (processingStarted.load(std::memory_order_relaxed) && !isSuspended()))
         return;
     spl::runGuarded(kUnit, kSetBlockSizeGuard, [&] {
-        const auto hostFrames = static_cast<uint32_t>(blockSize);
-        const uint32_t latency = latencyFor(hostFrames, kBlockLength);
-        const uint32_t priming = latency - kBlockLength;
-        // The most each FIFO holds for this host: the input less than N frames plus
-        // one host block; the output the priming, the blocks one call completes and
-        // what is left of the call before.
-        const uint32_t hostCapped = std::min(hostFrames, spl::DefaultClip::kMaxLength);
-        inputBuffer.reserve(kBlockLength + hostCapped);
-        outputBuffer.reserve(priming + 2 * kBlockLength + 2 * hostCapped);
-        primingFrames.store(priming, std::memory_order_relaxed);
-        setInitialDelay(static_cast<VstInt32>(latency));
+        whileNotProcessing([&] {
+            const auto hostFrames = static_cast<uint32_t>(blockSize);
+            const uint32_t latency = latencyFor(hostFrames, kBlockLength);
+            const bool started = processingStarted.load(std::memory_order_relaxed);
+            if (!started) {
+                primingFrames = latency - kBlockLength;
+                setInitialDelay(static_cast<VstInt32>(latency));
+            }
+            if (!isSuspended())
+                return;
+            // The most each FIFO holds for this host: the input less than N frames
+            // plus one host block; the output the priming (less than N), the blocks
+            // one call completes and what is left of the call before.
+            const uint32_t hostCapped = std::min(hostFrames, spl::DefaultClip::kMaxLength);
+            inputBuffer.reserve(kBlockLength + hostCapped);
+            outputBuffer.reserve((kBlockLength - 1) + 2 * kBlockLength + 2 * hostCapped);
+        });
     });
 }
 
@@ -192,9 +201,8 @@ void QuenbyLimiterVST::startCall() {
     if (!processingStarted.load(std::memory_order_relaxed)) {
         // The audio thread is the only writer: a plain store, no read-modify-write.
         processingStarted.store(true, std::memory_order_relaxed);
-        const uint32_t priming = primingFrames.load(std::memory_order_relaxed);
-        if (priming > 0)
-            outputBuffer.write(spl::ZeroClip(priming, kChannels));
+        if (primingFrames > 0)
+            outputBuffer.write(spl::ZeroClip(primingFrames, kChannels));
     }
 }
 

@@ -18,10 +18,15 @@
 // processed frames that are there: the processed stream stays continuous and
 // nothing stale reaches the host.
 //
+// Suspend and resume (effMainsChanged) leave the FIFOs and the limiter's window
+// as they are: after a resume the stream continues where it stopped, with the
+// same delay, and the latency reported stays true.
+//
 // Threads: processing on the host's audio thread; setBlockSize and the
 // parameter, text and dispatcher calls on its control threads; getMaxReduction on
 // the editor's thread. The FIFOs and the limiter belong to the audio thread after
-// construction.
+// construction; setBlockSize touches them only inside the adapter's
+// whileNotProcessing.
 #pragma once
 
 #include "framework/pluginadapter.h"
@@ -55,9 +60,11 @@ public:
     // nothing.
     double getMaxReduction() const;
 
-    // Control thread, while the host does not process. Before processing has
-    // started, a size of at least one frame sets the reported latency and the
-    // priming for that size and prepares the FIFOs' storage.
+    // Control thread. Before processing has started, a size of at least one frame
+    // sets the reported latency and the priming for that size; while the effect is
+    // suspended it also prepares the FIFOs' storage for such blocks. Both happen
+    // through whileNotProcessing: a call that meets a running processing call
+    // only records the size.
     void setBlockSize(VstInt32 blockSize) override;
 
     // The delay in frames that host blocks of `hostBlockFrames` frames get from an
@@ -91,9 +98,10 @@ private:
 
     spl::DefaultClip ready{0, 2}; // staging for an output that is not a stereo DefaultClip
 
-    // Silence owed to the output FIFO at the first processing call (control thread
-    // writes, audio thread reads once).
-    std::atomic<uint32_t> primingFrames{0};
+    // Silence owed to the output FIFO at the first processing call. Written by
+    // setBlockSize inside whileNotProcessing, read by the first processing call.
+    uint32_t primingFrames = 0;
     // Set by the first processing call; from then on the latency stays as it is.
+    // Read outside whileNotProcessing only to skip it.
     std::atomic<bool> processingStarted{false};
 };

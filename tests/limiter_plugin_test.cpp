@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -305,6 +307,65 @@ TEST_P(LimiterPlugin, InstancesOnSeparateThreadsStayIndependent) {
     EXPECT_EQ(firstOut.right, alone.right);
     EXPECT_EQ(secondOut.left, alone.left);
     EXPECT_EQ(secondOut.right, alone.right);
+}
+
+// A host's set-up calls on its control thread while its audio thread processes
+// blocks of random sizes in both precisions (run under ASan and TSan): storage
+// the audio thread uses is never resized under it. Each round starts a new
+// instance, so the first processing calls, which fix the latency, meet the
+// set-up calls too.
+TEST_P(LimiterPlugin, SetUpCallsDuringProcessingAreSafe) {
+    const auto input = Stereo<double>::fromInterleaved(material(3000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (uint32_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        auto effect = instantiate();
+        std::atomic<bool> done{false};
+        std::thread control([&] {
+            std::mt19937 random(round);
+            for (int i = 0; !done.load(); ++i) {
+                effect->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(1 + random() % 8192));
+                effect->dispatch(effSetSampleRate, 0, 0, nullptr, i % 2 ? 48000.0f : 44100.0f);
+                effect->dispatch(effMainsChanged, 0, i % 3 == 0 ? 0 : 1);
+                effect->setParameter(i % 3, static_cast<float>(random() % 11) / 10.0f);
+                effect->getParameter((i + 1) % 3);
+                effect->text(effGetParamDisplay, i % 3);
+                effect->text(effGetParamName, (i + 2) % 3);
+            }
+        });
+        std::mt19937 random(1000 + round);
+        Stereo<float> floatOut = Stereo<float>::fromInterleaved(material(3000));
+        Stereo<double> doubleOut = input;
+        std::vector<float> floatIn[2];
+        std::vector<double> doubleIn[2];
+        bool finite = true;
+        for (int call = 0; call < 64 && finite && std::chrono::steady_clock::now() < end; ++call) {
+            const auto frames = static_cast<std::size_t>(1 + random() % 3000);
+            if (call % 2 == 0) {
+                floatIn[0].assign(input.left.begin(), input.left.end());
+                floatIn[1].assign(input.right.begin(), input.right.end());
+                float* inputs[] = {floatIn[0].data(), floatIn[1].data()};
+                float* outputs[] = {floatOut.left.data(), floatOut.right.data()};
+                effect->processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+                finite = std::all_of(outputs, outputs + 2, [&](const float* channel) {
+                    return std::all_of(channel, channel + frames,
+                                       [](float v) { return std::isfinite(v); });
+                });
+            } else {
+                doubleIn[0] = input.left;
+                doubleIn[1] = input.right;
+                double* inputs[] = {doubleIn[0].data(), doubleIn[1].data()};
+                double* outputs[] = {doubleOut.left.data(), doubleOut.right.data()};
+                effect->processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+                finite = std::all_of(outputs, outputs + 2, [&](const double* channel) {
+                    return std::all_of(channel, channel + frames,
+                                       [](double v) { return std::isfinite(v); });
+                });
+            }
+        }
+        done = true;
+        control.join();
+        ASSERT_TRUE(finite) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LimiterPlugin, testing::ValuesIn(kBuilds),
