@@ -229,6 +229,33 @@ TEST_P(LimiterPlugin, LatencyIsFixedOnceProcessingHasStarted) {
     EXPECT_EQ(effect->aeffect()->initialDelay, reported);
 }
 
+// Suspend and resume (effMainsChanged) keep what the effect holds for its audio,
+// the FIFOs and the limiter's window, and the latency: a stream with a suspend,
+// a new block size and a resume in the middle comes out exactly as without.
+TEST_P(LimiterPlugin, SuspendAndResumeKeepTheStream) {
+    const auto input = Stereo<float>::fromInterleaved(material(10 * 4096 + 500));
+    const Stereo<float> uninterrupted = render(*instantiate(1000), input, {1000});
+
+    auto effect = instantiate(1000);
+    const VstInt32 reported = effect->aeffect()->initialDelay;
+    const std::size_t half = input.frames() / 2000 * 1000;
+    Stereo<float> first, second;
+    first.left.assign(input.left.begin(), input.left.begin() + half);
+    first.right.assign(input.right.begin(), input.right.begin() + half);
+    second.left.assign(input.left.begin() + half, input.left.end());
+    second.right.assign(input.right.begin() + half, input.right.end());
+    Stereo<float> output = render(*effect, first, {1000});
+    effect->dispatch(effMainsChanged, 0, 0);
+    effect->dispatch(effSetBlockSize, 0, 2048);
+    effect->dispatch(effMainsChanged, 0, 1);
+    const Stereo<float> rest = render(*effect, second, {1000});
+    output.left.insert(output.left.end(), rest.left.begin(), rest.left.end());
+    output.right.insert(output.right.end(), rest.right.begin(), rest.right.end());
+    EXPECT_EQ(output.left, uninterrupted.left);
+    EXPECT_EQ(output.right, uninterrupted.right);
+    EXPECT_EQ(effect->aeffect()->initialDelay, reported);
+}
+
 // ---- Latency under the call patterns of real hosts -----------------------------------
 
 // A host's calls: a declared block size (0: none) and the frames of each call.
