@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,11 +25,12 @@ using hostkit::Host;
 using hostkit::PluginLibrary;
 
 class PluginContract : public testing::TestWithParam<Build> {
-protected:
+public:
     std::unique_ptr<Effect> instantiate(const char* entryName = "VSTPluginMain") {
         return std::make_unique<Effect>(host.instantiate(library.entryPoint(entryName)));
     }
 
+protected:
     PluginLibrary library{GetParam().path};
     Host host;
 };
@@ -169,7 +173,15 @@ TEST_P(PluginContract, ProgramChangesOnlyBelowProgramCount) {
     const struct {
         VstIntPtr set;
         VstIntPtr expected;
-    } steps[] = {{1, 0}, {7, 0}, {-1, -1}, {0, 0}};
+    } steps[] = {
+        {1, 0},
+        {7, 0},
+        {-1, -1},
+        {0, 0},
+        // Below the count only when cut to 32 bits: no program number.
+        {-(VstIntPtr{1} << 32) + 3, 0},
+        {VstIntPtr{INT32_MIN} - 1, 0},
+    };
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
     EXPECT_EQ(effect->dispatch(effGetProgram), 0);
@@ -335,6 +347,50 @@ TEST_P(PluginContract, FirstBlockIsSilentAndExactlySized) {
         ASSERT_TRUE(twice->valid());
         expectFirstBlockSilent<double>(*twice, frames, &Effect::processDoubleReplacing);
     }
+}
+
+// A call with a negative frame count or without buffers is refused before it
+// does anything: the host's buffers keep their samples, and processing has not
+// started, so a block size declared afterwards still sets the latency.
+template <typename Sample>
+void expectRefusedCallsTouchNothing(PluginContract& test,
+                                    void (Effect::*process)(Sample**, Sample**, VstInt32) const) {
+    const uint32_t n = test.GetParam().blockLength;
+    const auto declaredLatency = static_cast<VstInt32>(n + (n - std::gcd(1024u, n)));
+    const struct {
+        const char* what;
+        VstInt32 frames;
+        bool inputs, outputs, secondInput;
+    } cases[] = {
+        {"frame count -1", -1, true, true, true},
+        {"frame count -4096", -4096, true, true, true},
+        {"no input buffers", 64, false, true, true},
+        {"no output buffers", 64, true, false, true},
+        {"no buffers, no frames", 0, false, false, true},
+        {"one input channel missing", 64, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto effect = test.instantiate();
+        ASSERT_TRUE(effect->valid());
+        StereoBlock<Sample> in(64, Sample(0.5)), out(64, Sample(0.75));
+        Sample** inputs = in.channels();
+        if (!c.secondInput)
+            inputs[1] = nullptr;
+        (effect.get()->*process)(c.inputs ? inputs : nullptr, c.outputs ? out.channels() : nullptr,
+                                 c.frames);
+        for (const std::vector<Sample>* channel : {&out.left, &out.right})
+            EXPECT_EQ(std::vector<Sample>(channel->begin(), channel->end() - 1),
+                      std::vector<Sample>(64, Sample(0.75)));
+        EXPECT_EQ(in.left.front(), Sample(0.5));
+        effect->dispatch(effSetBlockSize, 0, 1024);
+        EXPECT_EQ(effect->aeffect()->initialDelay, declaredLatency);
+    }
+}
+
+TEST_P(PluginContract, RefusedProcessingCallsTouchNothing) {
+    expectRefusedCallsTouchNothing<float>(*this, &Effect::processReplacing);
+    expectRefusedCallsTouchNothing<double>(*this, &Effect::processDoubleReplacing);
 }
 
 // An effect whose construction fails (here its factory throws bad_alloc)
