@@ -33,13 +33,15 @@ if [[ ! -x $scanner || -z $lua || ! -x $ardour_lib/luasession ]]; then
     exit 77
 fi
 
-# Ardour keeps its scan results in the user's cache folder, one file per
-# plug-in path; the plug-ins are scanned from a fresh folder of our own, and
-# the entries made for it are removed again at the end.
+# Ardour runs with a home, configuration, cache and data folder of our own, so
+# the user's settings, recent sessions and plug-in cache are never touched; it
+# keeps its scan results in that cache folder, one file per plug-in path.
 work=$(mktemp -d)
-cache_dir=${XDG_CACHE_HOME:-$HOME/.cache}/ardour7/vst
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+export XDG_DATA_HOME=$work/data
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+cache_dir=$XDG_CACHE_HOME/ardour7/vst
 cleanup() {
-    grep -l -s "binary=\"$work/" "$cache_dir"/*.v2i | xargs -r rm -f
     rm -rf "$work"
 }
 trap cleanup EXIT

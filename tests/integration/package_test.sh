@@ -21,10 +21,13 @@ if [[ ! -x $scanner ]]; then
     exit 77
 fi
 
+# Ardour's scanner runs with a home, configuration and cache of our own, so the
+# user's plug-in cache is never touched.
 work=$(mktemp -d)
-cache_dir=${XDG_CACHE_HOME:-$HOME/.cache}/ardour7/vst
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+cache_dir=$XDG_CACHE_HOME/ardour7/vst
 cleanup() {
-    grep -l -s "binary=\"$work/" "$cache_dir"/*.v2i | xargs -r rm -f
     rm -rf "$work"
 }
 trap cleanup EXIT
