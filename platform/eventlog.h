@@ -3,8 +3,11 @@
 // reportEvent hands the event to the current sink. The default sink is the
 // operating system's log: on Linux syslog with the identity kEventSourceName,
 // information events at LOG_INFO and error events at LOG_ERR, the log opened and
-// closed again for every event, so that no handle is kept between events. A
-// failure of the system log is ignored: the event is then lost, nothing else.
+// closed again for every event, so that no handle is kept between events; on
+// Windows the event log, the source kEventSourceName registered and deregistered
+// around each event, reported with the type's value, category 0, event id 0 and
+// the text as its one string. A failure of the system log is ignored: the event
+// is then lost, nothing else.
 //
 // Test seam: setEventSink replaces the sink for the whole process and returns the
 // one it replaces; passing nullptr restores the operating system's sink (which
