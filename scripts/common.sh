@@ -14,6 +14,51 @@ quenby_install_packages() {
     quenby_install_extra_packages "${packages[@]}"
 }
 
+# Runs a command as root: directly when root, else through sudo.
+quenby_as_root() {
+    if [[ "$(id -u)" -ne 0 ]]; then
+        sudo "$@"
+    else
+        "$@"
+    fi
+}
+
+# The Windows jobs' packages (scripts/packages-windows.txt): mingw-w64, its zlib
+# and Wine. wine32 comes from the i386 architecture, which is enabled first, and
+# libpng is built from Debian's source package, for which deb-src entries
+# mirroring the machine's Debian deb entries are added when apt knows no
+# sources yet. CI machines start fresh, so every step checks before it changes.
+quenby_install_windows_packages() {
+    local changed=0
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "Enabling the i386 architecture (wine32)"
+        quenby_as_root dpkg --add-architecture i386
+        changed=1
+    fi
+    if [[ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]]; then
+        echo "Adding deb-src entries (libpng's Debian source package)"
+        local debian=/etc/apt/sources.list.d/debian.sources
+        if [[ -f "$debian" ]]; then
+            sed -E 's/^Types:.*$/Types: deb-src/' "$debian" |
+                quenby_as_root tee /etc/apt/sources.list.d/quenby-deb-src.sources >/dev/null
+        else
+            grep -hE '^deb\s' /etc/apt/sources.list |
+                sed -E 's/^deb\s/deb-src /' |
+                quenby_as_root tee /etc/apt/sources.list.d/quenby-deb-src.list >/dev/null
+        fi
+        changed=1
+    fi
+    if [[ $changed -eq 1 ]]; then
+        quenby_as_root apt-get update
+    fi
+    local package packages=()
+    while read -r package; do
+        [[ -z "$package" || "$package" == \#* ]] && continue
+        packages+=("$package")
+    done < "$QUENBY_ROOT/scripts/packages-windows.txt"
+    quenby_install_extra_packages "${packages[@]}"
+}
+
 # quenby_install_extra_packages <package...>: installs those that are missing.
 quenby_install_extra_packages() {
     local package missing=()
@@ -51,6 +96,19 @@ quenby_build() {
         targets=(--target "$@")
     fi
     cmake --build "$QUENBY_ROOT/$dir" -j "$QUENBY_JOBS" "${targets[@]}"
+}
+
+# quenby_windows_test_job <preset> [cmake options...]
+# Configures, builds and tests one Windows build (CMakePresets.json: windows-i686,
+# windows-x86_64): both DLLs and the tests, run under Wine, whose DLLs are
+# compared with the Linux build in build/ (run that job first).
+quenby_windows_test_job() {
+    local preset="$1"
+    shift
+    echo "=== Windows test job: $preset $*"
+    (cd "$QUENBY_ROOT" && cmake --preset "$preset" "$@" &&
+        cmake --build --preset "$preset" -j "$QUENBY_JOBS" &&
+        ctest --preset "$preset" -j "$QUENBY_JOBS")
 }
 
 # quenby_test_job <build dir> <build type> [cmake options...]
