@@ -12,6 +12,9 @@
 // host set them. A socket that is full or missing, or any other failure, drops
 // the event and counts it (getDroppedEventCount); nothing is retried or waited
 // for. A text too long for one datagram is cut.
+// On Windows the sink is the event log: the source kEventSourceName registered
+// and deregistered around each event, reported with the type's value, category
+// 0, event id 0 and the text as its one string; a failure there is ignored.
 //
 // Test seams: setEventSink replaces the sink for the whole process and returns the
 // one it replaces; passing nullptr restores the operating system's sink (which
