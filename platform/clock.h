@@ -3,7 +3,9 @@
 // tickCountMs is a free-running millisecond count as an unsigned 32-bit value
 // that wraps about every 49.7 days; compare two readings by their difference
 // (modulo 2^32), never by their order. On Linux it is CLOCK_MONOTONIC, so it
-// neither jumps with the wall clock nor stops while the process sleeps.
+// neither jumps with the wall clock nor stops while the process sleeps; on
+// Windows GetTickCount, which advances in steps of the system timer (10 to
+// 16 ms).
 // sleepMs blocks the calling thread for at least that many milliseconds.
 //
 // Test seam: setClockHooks replaces both services for the whole process and
