@@ -1,6 +1,7 @@
 // The controls' gestures through the frame's event entry points, with an
 // editor and an effect that record what reaches the host and the listener.
 #include "toolkit/knobgesture.h"
+#include "toolkit/win32/win32input.h"
 #include "toolkit/x11/x11input.h"
 #include "toolkit_fixtures.h"
 
@@ -255,6 +256,12 @@ TEST_F(KnobGestures, ADragCutShortStillEndsItsEdit) {
 
     calls().clear();
     frame->onMouseDown(CPoint(130, 70), kLButton);
+    frame->onCaptureLost(); // another window took the mouse
+    EXPECT_EQ(edits(), kOneGesture);
+    frame->onMouseUp(CPoint(130, 70), 0);
+
+    calls().clear();
+    frame->onMouseDown(CPoint(130, 70), kLButton);
     editor->closeFrame();
     EXPECT_EQ(edits(), kOneGesture);
 }
@@ -292,7 +299,7 @@ TEST(COnOffButtonGesture, AClickTogglesTellsTheListenerAfterTheIdlePassWithinOne
     onMasterIdle() = nullptr;
 }
 
-// --- the gesture arithmetic and the X11 input mapping, by themselves ----------
+// --- the gesture arithmetic and the X11 and Win32 input mappings, by themselves
 
 TEST(KnobDrag, ClampsAndTreatsNotANumberAsZero) {
     KnobDrag drag(kLinearMode, 0, CPoint(0, 0), CPoint(0, 0),
@@ -331,6 +338,39 @@ TEST(X11Input, MapsStateButtonsWheelAndKeys) {
         EXPECT_EQ(key.character, c.character) << std::hex << c.keysym;
         EXPECT_EQ(key.virt, c.virt) << std::hex << c.keysym;
         EXPECT_EQ(key.modifier, c.modifier) << std::hex << c.keysym;
+    }
+}
+
+TEST(Win32Input, MapsButtonsWheelAndKeys) {
+    EXPECT_EQ(win32::buttonsOf(0x01 | 0x04 | 0x08), kLButton) << "MK_SHIFT, MK_CONTROL ignored";
+    EXPECT_EQ(win32::buttonsOf(0x02 | 0x10), kRButton | kMButton);
+    EXPECT_EQ(win32::wheelDistanceOf(120), 1.0f);
+    EXPECT_EQ(win32::wheelDistanceOf(-240), -2.0f);
+    EXPECT_EQ(win32::wheelDistanceOf(30), 0.25f) << "a finer wheel's part of a notch";
+
+    struct Case {
+        uint32_t virtualKey;
+        uint32_t character;
+        long modifiers;
+        VstInt32 expectedCharacter;
+        unsigned char virt;
+        unsigned char modifier;
+    };
+    const Case cases[] = {
+        {0x26, 0, 0, 0, VKEY_UP, 0},
+        {0x25, 0, kShift, 0, VKEY_LEFT, MODIFIER_SHIFT},
+        {0x27, 0, kControl | kAlt, 0, VKEY_RIGHT, MODIFIER_CONTROL | MODIFIER_ALTERNATE},
+        {0x21, 0, 0, 0, VKEY_PAGEUP, 0},
+        {'A', 'A', 0, 'a', 0, 0},
+        {'A', 'A', kShift, 'A', 0, MODIFIER_SHIFT},
+        {0xde, 0x80000000u | '^', 0, 0, 0, 0},   // a dead key types nothing by itself
+        {0x10, 0, kShift, 0, 0, MODIFIER_SHIFT}, // Shift itself
+    };
+    for (const Case& c : cases) {
+        const VstKeyCode key = win32::keyCodeOf(c.virtualKey, c.character, c.modifiers);
+        EXPECT_EQ(key.character, c.expectedCharacter) << std::hex << c.virtualKey;
+        EXPECT_EQ(key.virt, c.virt) << std::hex << c.virtualKey;
+        EXPECT_EQ(key.modifier, c.modifier) << std::hex << c.virtualKey;
     }
 }
 

@@ -398,5 +398,27 @@ TEST(CFrame, ShowsAreasTheWindowSystemLostWithoutRedrawing) {
     EXPECT_EQ(view->draws, 1);
 }
 
+// A system that paints on demand (Win32) asks before the frame's idle has
+// drawn: the frame draws what is dirty first, and what the paint covered is
+// not shown a second time.
+TEST(CFrame, APaintRequestDrawsWhatIsDirtyFirst) {
+    std::vector<CRect> shown;
+    CFrame frame(CRect(0, 0, 200, 100), nullptr, std::make_unique<RecordingWindow>(shown));
+    auto* view = frame.addView(std::make_unique<CountingView>(CRect(0, 0, 50, 50)));
+    const PixelBuffer& painted = frame.onPaint(CRect(0, 0, 200, 100));
+    EXPECT_EQ(&painted, &frame.getBuffer());
+    EXPECT_EQ(view->draws, 1);
+    EXPECT_EQ(pixelAt(painted, 10, 10), (Bgra{255, 0, 0, 255}));
+    frame.idle();
+    EXPECT_EQ(view->draws, 1);
+    EXPECT_TRUE(shown.empty()) << "the paint showed it all";
+
+    view->setDirty();
+    frame.onPaint(CRect(0, 0, 10, 10)); // a part only
+    frame.idle();
+    EXPECT_EQ(view->draws, 2);
+    EXPECT_EQ(shown, std::vector<CRect>{CRect(0, 0, 50, 50)}) << "the rest is shown at idle";
+}
+
 } // namespace
 } // namespace toolkit_test

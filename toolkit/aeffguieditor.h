@@ -18,7 +18,8 @@
 //        4 ms and add 4 to the reading; when the reading is still more than
 //        50 ms before the schedule, stop;
 //     2. idle() (the concrete editor's);
-//     3. let the frame show what the window system asked to be shown again;
+//     3. let the frame show what the window system asked to be shown again,
+//        and dispatch one pending paint message of the thread (Win32);
 //     4. schedule the next pass at the reading + 100 ms;
 //     5. call the host's idle (the effect's masterIdle) with
 //        isInsideIdleWhileTracking() true; idle() does not redraw meanwhile.

@@ -30,10 +30,18 @@ CFrame::CFrame(const CRect& size, AEffGUIEditor* editor, std::unique_ptr<Platfor
     , editor_(editor)
     , window_(std::move(window))
     , buffer_(size.width(), size.height()) {
+    if (window_ != nullptr)
+        window_->attach(this);
 }
 
 CFrame::~CFrame() {
     cancelTracking();
+    // The window goes first, so that nothing it delivers while being destroyed
+    // reaches a frame half taken apart.
+    if (window_ != nullptr) {
+        window_->attach(nullptr);
+        window_.reset();
+    }
     focusView_ = nullptr;
     views_.clear();
 }
@@ -83,6 +91,11 @@ void CFrame::idle() {
         } pumping(pumpingEvents_);
         window_->pumpEvents(*this);
     }
+    redrawDirty();
+    showUnshown();
+}
+
+void CFrame::redrawDirty() {
     CRect area;
     if (wholeDirty_) {
         area = buffer_.bounds();
@@ -97,7 +110,6 @@ void CFrame::idle() {
         redraw(area);
         unshown_ = unshown_.united(area);
     }
-    dispatchPendingPaint();
 }
 
 void CFrame::redraw(const CRect& area) {
@@ -115,13 +127,19 @@ void CFrame::redraw(const CRect& area) {
     }
 }
 
-void CFrame::dispatchPendingPaint() {
+void CFrame::showUnshown() {
     if (unshown_.isEmpty())
         return;
     const CRect area = unshown_.intersection(buffer_.bounds());
     unshown_ = CRect();
     if (window_ != nullptr && !area.isEmpty())
         window_->show(buffer_, area);
+}
+
+void CFrame::dispatchPendingPaint() {
+    showUnshown();
+    if (window_ != nullptr)
+        window_->dispatchPendingPaint();
 }
 
 CView* CFrame::viewAt(CPoint where) const {
@@ -179,6 +197,19 @@ void CFrame::onFocusChanged(bool focused) {
 
 void CFrame::onExpose(const CRect& area) {
     unshown_ = unshown_.united(area);
+}
+
+const PixelBuffer& CFrame::onPaint(const CRect& area) {
+    redrawDirty();
+    // Painted now: what was waiting to be shown needs no second copy when it
+    // lies inside.
+    if (area.united(unshown_) == area)
+        unshown_ = CRect();
+    return buffer_;
+}
+
+void CFrame::onCaptureLost() {
+    cancelTracking();
 }
 
 void CFrame::cancelTracking() {

@@ -12,7 +12,8 @@
 //   it, once, clipped to it, so transparency and overlaps come out right and
 //   views that are not dirty and do not meet it are left alone. The window
 //   back-end is then shown the area that changed (and any area the system
-//   asked to show again).
+//   asked to show again). A system that paints on demand (Win32) asks through
+//   onPaint, which first redraws what is dirty the same way.
 // - Events: the entry points of FrameEvents. A press goes to the topmost
 //   mouse-enabled view under the pointer, gives it the keyboard focus when it
 //   wants it (a press on no view clears the focus), and when the view tracks
@@ -21,7 +22,8 @@
 //   The
 //   wheel goes to the view under the pointer, keys to the focused view. When
 //   the window loses the focus, or the frame is destroyed, during a drag, the
-//   drag is cancelled (the control ends its edit).
+//   drag is cancelled (the control ends its edit); so it is when the system
+//   takes the pointer away (onCaptureLost).
 // - Editor services: beginEdit, endEdit and idle-while-tracking go to the
 //   editor (none for a frame without editor); the knob mode is the
 //   process-wide one (AEffGUIEditor::getKnobMode).
@@ -93,8 +95,8 @@ public:
 
     // Takes the window's pending events, redraws what is dirty and shows it.
     void idle();
-    // Shows the area the window system asked to show again, if any: the frame's
-    // counterpart of dispatching one pending paint message.
+    // Shows the area the window system asked to show again, if any, and has
+    // the window dispatch one pending paint message of the thread (Win32).
     void dispatchPendingPaint();
 
     // The entry points (frame coordinates). `buttons` of onMouseUp: those still
@@ -102,11 +104,13 @@ public:
     void onMouseDown(CPoint where, long buttons) override;
     void onMouseMoved(CPoint where, long buttons) override;
     void onMouseUp(CPoint where, long buttons) override;
+    void onCaptureLost() override;
     bool onWheel(CPoint where, float distance, long buttons) override;
     int onKeyDown(VstKeyCode& key) override;
     int onKeyUp(VstKeyCode& key) override;
     void onFocusChanged(bool focused) override;
     void onExpose(const CRect& area) override;
+    const PixelBuffer& onPaint(const CRect& area) override;
 
     // The last position the pointer was seen at (for wheel events without one).
     CPoint getMousePosition() const { return mousePosition_; }
@@ -127,7 +131,10 @@ private:
     void adopt(std::unique_ptr<CView> view);
     CView* viewAt(CPoint where) const;
     void cancelTracking();
+    // Redraws what is dirty; the area drawn waits to be shown.
+    void redrawDirty();
     void redraw(const CRect& area);
+    void showUnshown();
 
     CRect size_;
     AEffGUIEditor* editor_;

@@ -1,7 +1,18 @@
 // The seam between a frame and the window system: a window back-end shows
 // the frame's off-screen buffer in a child window of the host's window and
 // turns the system's input into the frame's event entry points. One back-end
-// per system (toolkit/x11 now); the frame sees only these two interfaces.
+// per system (toolkit/x11, toolkit/win32); the frame sees only these two
+// interfaces.
+//
+// The systems differ in who runs the events:
+// - X11: Linux hosts run no event loop for a plug-in. The frame takes the
+//   window's events in its idle (pumpEvents), and show copies the buffer onto
+//   the window at once.
+// - Win32: the host's message loop calls the window procedure, at any time the
+//   thread is in it, so the frame attaches itself to receive events there;
+//   show only invalidates the area, and the system's paint message then asks
+//   the frame for its buffer (onPaint) and copies the area. Idle-while-tracking
+//   dispatches one pending paint message of the thread (dispatchPendingPaint).
 #pragma once
 
 #include "host/aeffect.h"
@@ -21,6 +32,9 @@ public:
     virtual void onMouseMoved(CPoint where, long buttons) = 0;
     // `buttons`: the buttons still held after the release, and the modifiers.
     virtual void onMouseUp(CPoint where, long buttons) = 0;
+    // The system took the pointer away during a drag (another window captured
+    // it): the drag ends as cancelled.
+    virtual void onCaptureLost() = 0;
     // Positive distances turn the wheel up (away from the user). True when used.
     virtual bool onWheel(CPoint where, float distance, long buttons) = 0;
     // 1 when the key was used, 0 otherwise.
@@ -28,23 +42,36 @@ public:
     virtual int onKeyUp(VstKeyCode& key) = 0;
     // The window gained or lost the keyboard focus.
     virtual void onFocusChanged(bool focused) = 0;
-    // The system lost this part of the window's contents: show it again.
+    // The system lost this part of the window's contents: show it again (at
+    // the next idle).
     virtual void onExpose(const CRect& area) = 0;
+    // The system paints `area` of the window now: the frame brings its buffer
+    // up to date and returns it, and the back-end copies `area` from it.
+    virtual const PixelBuffer& onPaint(const CRect& area) = 0;
 
 protected:
     ~FrameEvents() = default;
 };
 
 // One child window. Destroying it destroys the window and releases every
-// system resource it took.
+// system resource it took; it calls the frame no more from then on.
 class PlatformWindow {
 public:
     virtual ~PlatformWindow() = default;
 
-    // Hands every event that is waiting for the window to the frame, in order.
+    // The frame that receives the events the system delivers on its own (null:
+    // none). The frame attaches itself when it is made and detaches before it
+    // is destroyed.
+    virtual void attach(FrameEvents* /*frame*/) {}
+    // Hands every event that is waiting for the window to the frame, in order
+    // (where the system leaves that to the plug-in).
     virtual void pumpEvents(FrameEvents& frame) = 0;
-    // Copies `area` of the buffer (the window's size) onto the window.
+    // Shows `area` of the buffer (the window's size) on the window: copies it
+    // now, or has the system ask for it (onPaint).
     virtual void show(const PixelBuffer& buffer, const CRect& area) = 0;
+    // Takes at most one pending paint message of the calling thread (for any
+    // of its windows) and dispatches it, where the system has such messages.
+    virtual void dispatchPendingPaint() {}
     // The system's handle of the window (an X11 window id, an HWND).
     virtual void* getNativeHandle() const = 0;
 };

@@ -1,20 +1,25 @@
-// Font: text rasterised with FreeType from the face that fontconfig finds for
-// a family name; a unit of its own, so that anything drawing into a
-// PixelBuffer can write text with it (the views do, through CDrawContext).
+// Font: text rasterised by the system's font engine, a unit of its own, so
+// that anything drawing into a PixelBuffer can write text with it (the views
+// do, through CDrawContext). On Linux FreeType draws the face that fontconfig
+// finds for a family name (text_freetype.cpp); on Windows GDI draws the font
+// it matches for the name (win32/text_gdi.cpp). Both measure, place and
+// composite alike, so a label sits in the same place on either.
 //
 // Conventions: sizes are pixels. The pixel size is the em height (the
 // "character height"; a line is taller by the face's leading). Text is UTF-8
 // on one line; a byte that starts no valid sequence is taken as Latin-1.
-// Glyphs are anti-aliased (8-bit coverage) and composited over the image:
-// coverage × colour alpha becomes the alpha of a premultiplied source pixel.
-// The colour is written in the image's byte order blue, green, red; a caller
-// whose image is red, green, blue swaps red and blue in the colour.
+// Glyphs are anti-aliased in grey levels (8-bit coverage, never coloured
+// sub-pixel fringes) and composited over the image: coverage × colour alpha
+// becomes the alpha of a premultiplied source pixel. The colour is written in
+// the image's byte order blue, green, red; a caller whose image is red, green,
+// blue swaps red and blue in the colour.
 //
-// Lifetime: a Font owns its FreeType library instance and face; fontconfig is
-// used only while opening (with a configuration of its own, destroyed before
-// open returns), so nothing process-wide is set up, kept or torn down. Not
-// copyable. A Font is used by one thread at a time; separate Fonts may be used
-// on separate threads.
+// Lifetime: a Font owns what its engine needs (FreeType: its library instance
+// and face; GDI: a font, a memory device context and the bitmap it draws
+// glyphs into). fontconfig is used only while opening (with a configuration of
+// its own, destroyed before open returns), so nothing process-wide is set up,
+// kept or torn down. Not copyable. A Font is used by one thread at a time;
+// separate Fonts may be used on separate threads.
 #pragma once
 
 #include "toolkit/geometry.h"
@@ -27,9 +32,9 @@ namespace VSTGUI {
 
 class Font {
 public:
-    // The regular (upright, normal weight) face that fontconfig matches best
-    // for `family` ("Arial" resolves to a metric-compatible face such as
-    // Liberation Sans), at `pixelSize`. Null when no face can be opened.
+    // The regular (upright, normal weight) face that the system matches best
+    // for `family` (on Linux "Arial" resolves to a metric-compatible face such
+    // as Liberation Sans), at `pixelSize`. Null when no face can be opened.
     static std::unique_ptr<Font> open(const char* family, int pixelSize) noexcept;
 
     ~Font();
@@ -54,10 +59,16 @@ public:
                      std::string_view text, CColor color) const noexcept;
 
 private:
-    struct FreeTypeState;
-    explicit Font(std::unique_ptr<FreeTypeState> state);
+    struct State; // the engine's, defined by each implementation
+    explicit Font(std::unique_ptr<State> state);
 
-    std::unique_ptr<FreeTypeState> state_;
+    // Shared by the implementations (text.cpp).
+    // The code point that starts at text[i]; advances i past it.
+    static char32_t nextCodePoint(std::string_view text, std::size_t& i);
+    // Composites `color` at `coverage` (0..255) over one pixel.
+    static void blendCoverage(uint8_t* pixel, unsigned coverage, CColor color);
+
+    std::unique_ptr<State> state_;
     int ascent_ = 0;
     int descent_ = 0;
 };

@@ -1,3 +1,4 @@
+// Font on FreeType, with the face that fontconfig finds (Linux).
 #include "toolkit/text.h"
 
 #include <fontconfig/fontconfig.h>
@@ -8,19 +9,19 @@
 
 namespace VSTGUI {
 
-struct Font::FreeTypeState {
+struct Font::State {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
 
-    FreeTypeState() = default;
-    ~FreeTypeState() {
+    State() = default;
+    ~State() {
         if (face != nullptr)
             FT_Done_Face(face);
         if (library != nullptr)
             FT_Done_FreeType(library);
     }
-    FreeTypeState(const FreeTypeState&) = delete;
-    FreeTypeState& operator=(const FreeTypeState&) = delete;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
 };
 
 namespace {
@@ -62,38 +63,13 @@ bool findFontFile(const char* family, int pixelSize, std::string& file, int& ind
     return found;
 }
 
-// The code point that starts at text[i]; advances i past it.
-char32_t nextCodePoint(std::string_view text, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    int length = lead < 0x80           ? 1
-                 : (lead >> 5) == 0x6  ? 2
-                 : (lead >> 4) == 0xE  ? 3
-                 : (lead >> 3) == 0x1E ? 4
-                                       : 0;
-    if (length > 1 && i + static_cast<std::size_t>(length) <= text.size()) {
-        char32_t code = lead & (0x7F >> length);
-        bool valid = true;
-        for (int k = 1; k < length && valid; ++k) {
-            valid = (byte(i + k) & 0xC0) == 0x80;
-            code = (code << 6) | (byte(i + k) & 0x3F);
-        }
-        if (valid) {
-            i += static_cast<std::size_t>(length);
-            return code;
-        }
-    }
-    ++i;
-    return lead; // ASCII, or a stray byte read as Latin-1
-}
-
 int ceilPixels(FT_Pos value26Dot6) {
     return static_cast<int>((value26Dot6 + 63) / 64);
 }
 
 } // namespace
 
-Font::Font(std::unique_ptr<FreeTypeState> state)
+Font::Font(std::unique_ptr<State> state)
     : state_(std::move(state)) {
     const FT_Size_Metrics& metrics = state_->face->size->metrics;
     ascent_ = ceilPixels(metrics.ascender);
@@ -110,7 +86,7 @@ std::unique_ptr<Font> Font::open(const char* family, int pixelSize) noexcept {
         int index = 0;
         if (!findFontFile(family, pixelSize, file, index))
             return nullptr;
-        auto state = std::make_unique<FreeTypeState>();
+        auto state = std::make_unique<State>();
         if (FT_Init_FreeType(&state->library) != 0)
             return nullptr;
         if (FT_New_Face(state->library, file.c_str(), index, &state->face) != 0)
@@ -158,25 +134,10 @@ void Font::draw(PixelBuffer& image, const CRect& clip, std::string_view text, in
         for (int py = visible.top; py < visible.bottom; ++py) {
             const unsigned char* coverage =
                 bitmap.buffer + static_cast<std::ptrdiff_t>(py - top) * bitmap.pitch;
-            for (int px = visible.left; px < visible.right; ++px) {
-                const unsigned alpha = (coverage[px - left] * color.alpha + 127u) / 255u;
-                if (alpha == 0)
-                    continue;
-                const auto scale = [&](uint8_t channel) {
-                    return static_cast<uint8_t>((channel * alpha + 127u) / 255u);
-                };
-                compositePixel(image.pixel(px, py), scale(color.blue), scale(color.green),
-                               scale(color.red), static_cast<uint8_t>(alpha));
-            }
+            for (int px = visible.left; px < visible.right; ++px)
+                blendCoverage(image.pixel(px, py), coverage[px - left], color);
         }
     }
-}
-
-void Font::drawCentred(PixelBuffer& image, const CRect& clip, const CRect& rect,
-                       std::string_view text, CColor color) const noexcept {
-    const int x = rect.left + (rect.width() - measure(text)) / 2;
-    const int baselineY = rect.top + (rect.height() - (ascent_ + descent_)) / 2 + ascent_;
-    draw(image, clip.intersection(rect), text, x, baselineY, color);
 }
 
 } // namespace VSTGUI
