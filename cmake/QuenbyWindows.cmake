@@ -8,7 +8,8 @@
 #   tree's private prefix <build>/wine-prefix and keeps Wine quiet unless
 #   WINEDEBUG is set. The tests start one persistent Wine session before the
 #   first test and stop it after the last (quenby_add_wine_session), so each
-#   test program starts in a fraction of a second.
+#   test program starts in a fraction of a second; the session has a virtual X
+#   server of its own, whose display wine-run gives every program.
 enable_language(RC)
 
 include(QuenbyMingwLibpng)
@@ -26,6 +27,11 @@ if(CMAKE_CROSSCOMPILING)
 export WINEPREFIX='@QUENBY_WINEPREFIX@'
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# The display of the session's X server (scripts/wine-session.sh), when one runs.
+if [ -s '@QUENBY_WINEPREFIX@.display' ]; then
+    DISPLAY="$(cat '@QUENBY_WINEPREFIX@.display')"
+    export DISPLAY
+fi
 exec '@QUENBY_WINE@' "$@"
 ]])
     file(CHMOD ${QUENBY_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

@@ -9,6 +9,7 @@
 #include "limiter/QuenbyLimiterVST.h"
 #include "limiter/QuenbyLimiterVSTEditor.h"
 #include "platform/clock.h"
+#include "platform/module.h"
 #include "resources/editor_layout.h"
 #include "resources/resource_ids.h"
 
@@ -43,6 +44,12 @@ VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, vo
         hostCalls().push_back({opcode, index});
     return opcode == audioMasterVersion ? kVstVersion : 0;
 }
+// The images are looked up in the module the load hook records; this program
+// carries them itself (quenby_resources: on Windows as its own resources), so it
+// records itself, as a plug-in's load hook records the plug-in.
+[[maybe_unused]] const bool imagesInThisProgram =
+    (platform::storeModuleHandle(reinterpret_cast<const void*>(&recordingHost)), true);
+
 const HostCall kBegin0{audioMasterBeginEdit, 0}, kEnd0{audioMasterEndEdit, 0};
 const HostCall kBegin1{audioMasterBeginEdit, 1}, kEnd1{audioMasterEndEdit, 1};
 const HostCall kBegin2{audioMasterBeginEdit, 2}, kEnd2{audioMasterEndEdit, 2};

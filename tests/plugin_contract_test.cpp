@@ -178,9 +178,12 @@ TEST_P(PluginContract, ProgramChangesOnlyBelowProgramCount) {
         {7, 0},
         {-1, -1},
         {0, 0},
-        // Below the count only when cut to 32 bits: no program number.
+#if INTPTR_MAX > INT32_MAX
+        // Below the count only when cut to 32 bits: no program number (hosts
+        // with 64-bit pointers only).
         {-(VstIntPtr{1} << 32) + 3, 0},
         {VstIntPtr{INT32_MIN} - 1, 0},
+#endif
     };
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
