@@ -220,8 +220,35 @@ inline std::vector<uint8_t> rgbaPng(int width, const std::vector<std::vector<uin
     return encodePng(spec);
 }
 
+// A plain bitmap as a bitmap resource holds it: the 40-byte info header
+// (`height` negative for rows from the top down), then `rest` (the colour
+// table and the rows, each row padded to 4 bytes).
+inline std::vector<uint8_t> packedDib(int32_t width, int32_t height, uint16_t bitCount,
+                                      const std::vector<uint8_t>& rest, uint32_t coloursUsed = 0,
+                                      uint32_t compression = 0, uint16_t planes = 1) {
+    std::vector<uint8_t> out;
+    const auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    put(40, 4);
+    put(static_cast<uint32_t>(width), 4);
+    put(static_cast<uint32_t>(height), 4);
+    put(planes, 2);
+    put(bitCount, 2);
+    put(compression, 4);
+    put(0, 4);    // image size: may be 0 uncompressed
+    put(2835, 4); // 72 dpi, both ways
+    put(2835, 4);
+    put(coloursUsed, 4);
+    put(0, 4); // all colours important
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 // The ids the test resource table serves (toolkit_testresources.cpp).
-inline constexpr int kTestPngResource = 4711;       // 3 × 2, opaque white
+inline constexpr int kTestPngResource = 4711;       // 3 × 2, opaque white; also a plain one
 inline constexpr int kTestOtherTypeResource = 4712; // of type "BMP", not "PNG"
+inline constexpr int kTestPlainResource = 4713;     // plain ("#2") only: red, white
 
 } // namespace toolkit_test

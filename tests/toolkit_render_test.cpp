@@ -1,5 +1,6 @@
 // Off-screen drawing of the toolkit: decoding and premultiplication, the one
 // compositing routine, the controls' images, text, and what a frame redraws.
+#include "toolkit/dibdecode.h"
 #include "toolkit/pngdecode.h"
 #include "toolkit_fixtures.h"
 
@@ -102,6 +103,78 @@ TEST(PngDecode, BytesThatAreNoPngGiveAnEmptyImage) {
     EXPECT_TRUE(decodePng(headerOnly.data(), headerOnly.size()).isEmpty());
 }
 
+TEST(DibDecode, ReadsPlainBitmapsOpaqueInEveryLayoutTaken) {
+    const Bgra red{0, 0, 255, 255}, green{0, 255, 0, 255}, blue{255, 0, 0, 255},
+        white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    // Two colours of a table: blue, then green.
+    const std::vector<uint8_t> table = {255, 0, 0, 0, 0, 255, 0, 0};
+    const auto with = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int width;
+        std::vector<Bgra> pixels; // row by row from the top
+    };
+    const Case cases[] = {
+        {"24 bits, rows from the bottom up",
+         packedDib(2, 2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+         2,
+         {red, white, blue, green}},
+        {"24 bits, rows from the top down",
+         packedDib(2, -2, 24, {255, 0, 0, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 255, 0, 0}),
+         2,
+         {blue, green, red, white}},
+        {"32 bits: the fourth byte is not alpha", packedDib(1, 1, 32, {0, 0, 255, 0}), 1, {red}},
+        {"8 bits, two colours, an index past them black",
+         packedDib(3, 1, 8, with(table, {1, 0, 7, 0}), 2),
+         3,
+         {green, blue, black}},
+        {"4 bits", packedDib(3, 1, 4, with(table, {0x10, 0x10, 0, 0}), 2), 3, {green, blue, green}},
+        {"1 bit, the full table",
+         packedDib(3, 1, 1, with(table, {0xa0, 0, 0, 0})),
+         3,
+         {green, blue, green}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PixelBuffer image = decodeDib(c.bytes.data(), c.bytes.size());
+        ASSERT_EQ(image.width(), c.width);
+        ASSERT_EQ(image.height(), static_cast<int>(c.pixels.size()) / c.width);
+        for (std::size_t i = 0; i < c.pixels.size(); ++i)
+            EXPECT_EQ(pixelAt(image, static_cast<int>(i) % c.width, static_cast<int>(i) / c.width),
+                      c.pixels[i])
+                << i;
+    }
+}
+
+TEST(DibDecode, RefusesWhatItDoesNotTakeOrWhatIsCutShort) {
+    const std::vector<uint8_t> row = {0, 0, 255, 0};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> coreHeader = packedDib(1, 1, 24, row);
+    coreHeader[0] = 12;
+    const Case cases[] = {
+        {"rows cut short", packedDib(1, 2, 24, row)},
+        {"compressed (bit fields)", packedDib(1, 1, 32, row, 0, 3)},
+        {"two planes", packedDib(1, 1, 24, row, 0, 0, 2)},
+        {"16 bits", packedDib(1, 1, 16, row)},
+        {"no width", packedDib(0, 1, 24, row)},
+        {"no height", packedDib(1, 0, 24, row)},
+        {"an older, shorter header", coreHeader},
+        {"more colours than the bits index", packedDib(1, 1, 1, {0, 0, 0, 0, 0, 0, 0, 0}, 3)},
+        {"too large", packedDib(1 << 14, 1 << 14, 24, row)},
+        {"no header", {40, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(decodeDib(c.bytes.data(), c.bytes.size()).isEmpty()) << c.what;
+    EXPECT_TRUE(decodeDib(nullptr, 0).isEmpty());
+}
+
 // --- bitmaps and compositing ----------------------------------------------
 
 TEST(CBitmap, LoadsByResourceIdAndAMissingIdGivesAnEmptyBitmapThatDrawsNothing) {
@@ -121,6 +194,30 @@ TEST(CBitmap, LoadsByResourceIdAndAMissingIdGivesAnEmptyBitmapThatDrawsNothing) 
         missing->forget();
     }
     found->forget();
+}
+
+// Without a "PNG" resource of the id, the plain bitmap resource of that id: no
+// alpha, so copied, and with white left out for a transparent view.
+TEST(CBitmap, FallsBackOnAPlainBitmapWhichIsCopiedOrDrawnWithoutItsKeyColour) {
+    auto* png = new CBitmap(kTestPngResource);
+    EXPECT_TRUE(png->hasAlpha()) << "the PNG goes first";
+    EXPECT_EQ(png->getWidth(), 3);
+    png->forget();
+
+    auto* plain = new CBitmap(kTestPlainResource);
+    ASSERT_EQ(plain->getWidth(), 2);
+    ASSERT_EQ(plain->getHeight(), 1);
+    EXPECT_FALSE(plain->hasAlpha());
+    const Bgra ground{1, 2, 3, 255};
+    for (bool transparent : {false, true}) {
+        PixelBuffer target = solid(3, 1, ground);
+        CDrawContext context(target, nullptr);
+        plain->draw(&context, CRect(0, 0, 3, 1), CPoint(), transparent);
+        EXPECT_EQ(pixelAt(target, 0, 0), (Bgra{0, 0, 255, 255}));
+        EXPECT_EQ(pixelAt(target, 1, 0), (transparent ? ground : Bgra{255, 255, 255, 255}));
+        EXPECT_EQ(pixelAt(target, 2, 0), ground) << "past the bitmap";
+    }
+    plain->forget();
 }
 
 TEST(CBitmap, ReferencesAreCountedAndHoldersReleaseTheirs) {

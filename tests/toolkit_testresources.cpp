@@ -11,10 +11,16 @@ ResourceBytes findResource(int id, const char* type) noexcept {
     static const std::vector<uint8_t> whitePng =
         toolkit_test::rgbaPng(3, {{255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
                                   {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}});
+    // 2 × 1, 24 bits: red, white (blue, green, red each), padded to 8 bytes.
+    static const std::vector<uint8_t> redWhitePlain =
+        toolkit_test::packedDib(2, 1, 24, {0, 0, 255, 255, 255, 255, 0, 0});
     if (type == nullptr)
         return {};
     if (id == toolkit_test::kTestPngResource && std::strcmp(type, "PNG") == 0)
         return {whitePng.data(), whitePng.size()};
+    if ((id == toolkit_test::kTestPlainResource || id == toolkit_test::kTestPngResource) &&
+        std::strcmp(type, "#2") == 0)
+        return {redWhitePlain.data(), redWhitePlain.size()};
     if (id == toolkit_test::kTestOtherTypeResource && std::strcmp(type, "BMP") == 0)
         return {whitePng.data(), whitePng.size()};
     return {};

@@ -1,15 +1,20 @@
 // CBitmap: an image the views draw from, shared by counted references.
 //
-// A bitmap holds premultiplied blue, green, red, alpha pixels (PixelBuffer)
-// and always draws by compositing them over what lies beneath. It is created
-// with one reference, which belongs to its creator; remember() adds one and
-// forget() drops one and deletes the bitmap at 0. So a bitmap lives on the
-// heap only (the destructor is not public) and is never copied.
+// A bitmap holds premultiplied blue, green, red, alpha pixels (PixelBuffer).
+// A bitmap with alpha (decoded from PNG, or made from pixels) always draws by
+// compositing them over what lies beneath. A bitmap without alpha (a plain
+// bitmap resource) is copied, or, when the drawing view is transparent, copied
+// with its key colour, white, left out. It is created with one reference,
+// which belongs to its creator; remember() adds one and forget() drops one and
+// deletes the bitmap at 0. So a bitmap lives on the heap only (the destructor
+// is not public) and is never copied.
 //
 // Loading from a resource id: the "PNG" resource of that id in the plug-in
-// library (platform::findResource), decoded by decodePng. A missing resource
-// or bytes that are no PNG give a 0 × 0 bitmap without pixels, which draws
-// nothing; a decoding error after the header keeps the size and the rows
+// library (platform::findResource), decoded by decodePng; when there is none,
+// the plain bitmap resource of that id (the numbered type 2, "#2", which only
+// Windows libraries carry), decoded by decodeDib, without alpha. Neither (or
+// bytes that are no image) gives a 0 × 0 bitmap without pixels, which draws
+// nothing; a PNG decoding error after the header keeps the size and the rows
 // decoded so far.
 //
 // Threads: the host's user-interface thread, like the rest of the toolkit
@@ -41,23 +46,31 @@ public:
     int getWidth() const { return pixels_.width(); }
     int getHeight() const { return pixels_.height(); }
     bool isLoaded() const { return !pixels_.isEmpty(); }
+    bool hasAlpha() const { return hasAlpha_; }
     const PixelBuffer& getPixels() const { return pixels_; }
 
     void remember() { ++references_; }
     void forget();
     int getNbReference() const { return references_; }
 
-    // Composites the part of the bitmap that starts at `offset` and has the size
-    // of `destination` into that rectangle of the context, within its clip.
-    void draw(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint());
+    // The colour a bitmap without alpha leaves out when drawn transparent.
+    static constexpr CColor kKeyColor = kWhiteCColor;
+
+    // Draws the part of the bitmap that starts at `offset` and has the size of
+    // `destination` into that rectangle of the context, within its clip:
+    // composited when the bitmap has alpha, else copied, without the key
+    // colour when `transparent` (the drawing view's transparency).
+    void draw(CDrawContext* context, const CRect& destination, const CPoint& offset = CPoint(),
+              bool transparent = false);
 
 protected:
     ~CBitmap() = default;
 
 private:
-    explicit CBitmap(PixelBuffer pixels);
+    CBitmap(PixelBuffer pixels, bool hasAlpha);
 
     PixelBuffer pixels_;
+    bool hasAlpha_ = true;
     int references_ = 1;
 };
 

@@ -21,6 +21,11 @@ void CDrawContext::drawPixels(const PixelBuffer& source, const CRect& destinatio
     compositeOver(target_, clip_, destination, source, offset);
 }
 
+void CDrawContext::copyPixels(const PixelBuffer& source, const CRect& destination,
+                              const CPoint& offset, const CColor* key) {
+    VSTGUI::copyPixels(target_, clip_, destination, source, offset, key);
+}
+
 void CDrawContext::fillRect(const CRect& rect, CColor color) {
     VSTGUI::fillRect(target_, clip_, rect, color);
 }

@@ -2,8 +2,8 @@
 // off-screen buffer), a clip rectangle that no drawing leaves, and the one
 // font the toolkit writes with.
 //
-// Every bitmap reaches the target through compositeOver; text goes through
-// Font. The clip always lies inside the target.
+// Every bitmap reaches the target through compositeOver (or, without alpha,
+// copyPixels); text goes through Font. The clip always lies inside the target.
 //
 // LabelFont: the toolkit's text face, "Arial" at 12 pixels, opened on first use
 // (fontconfig and FreeType cost a few milliseconds) and kept by its owner, the
@@ -48,7 +48,11 @@ public:
     void setClipRect(const CRect& clip) { clip_ = clip.intersection(target_.bounds()); }
     const CRect& getClipRect() const { return clip_; }
 
+    // Composites `source` (compositeOver), or copies it, leaving out `key`
+    // when given (copyPixels).
     void drawPixels(const PixelBuffer& source, const CRect& destination, const CPoint& offset);
+    void copyPixels(const PixelBuffer& source, const CRect& destination, const CPoint& offset,
+                    const CColor* key);
     void fillRect(const CRect& rect, CColor color);
     // One line of text centred horizontally and vertically in `rect`.
     void drawString(std::string_view text, const CRect& rect, CColor color);

@@ -100,8 +100,8 @@ int CAnimKnob::imageTopFor(float value) const {
 
 void CAnimKnob::draw(CDrawContext* context) {
     if (CBitmap* bitmap = getBackground())
-        bitmap->draw(context, getViewSize(),
-                     CPoint(offset_.x, offset_.y + imageTopFor(getValue())));
+        bitmap->draw(context, getViewSize(), CPoint(offset_.x, offset_.y + imageTopFor(getValue())),
+                     getTransparency());
 }
 
 } // namespace VSTGUI

@@ -16,7 +16,7 @@ void COnOffButton::draw(CDrawContext* context) {
     if (bitmap == nullptr)
         return;
     const int top = getValue() == 0.0f ? 0 : bitmap->getHeight() / 2;
-    bitmap->draw(context, getViewSize(), CPoint(0, top));
+    bitmap->draw(context, getViewSize(), CPoint(0, top), getTransparency());
 }
 
 bool COnOffButton::onMouseDown(CPoint /*where*/, long buttons) {

@@ -29,10 +29,10 @@ void CVuMeter::draw(CDrawContext* context) {
     const CRect& size = getViewSize();
     if (offBitmap_)
         offBitmap_->draw(context, CRect(size.left + width, size.top, size.right, size.bottom),
-                         CPoint(width, 0));
+                         CPoint(width, 0), getTransparency());
     if (CBitmap* onBitmap = getBackground())
         onBitmap->draw(context, CRect(size.left, size.top, size.left + width, size.bottom),
-                       CPoint(0, 0));
+                       CPoint(0, 0), getTransparency());
     if (shown_ != value)
         setDirty(true);
 }

@@ -8,15 +8,28 @@ PixelBuffer::PixelBuffer(int width, int height)
     , bytes_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0) {
 }
 
+namespace {
+
+// The destination area that the part of `source` starting at `sourceOffset`
+// covers in `destinationRect`, within the clip and both images; `dx`, `dy`:
+// where the whole source would land.
+CRect coveredArea(const PixelBuffer& destination, const CRect& clip, const CRect& destinationRect,
+                  const PixelBuffer& source, CPoint sourceOffset, int& dx, int& dy) {
+    dx = destinationRect.left - sourceOffset.x;
+    dy = destinationRect.top - sourceOffset.y;
+    return destinationRect.intersection(clip)
+        .intersection(destination.bounds())
+        .intersection(source.bounds().offset(dx, dy));
+}
+
+} // namespace
+
 void compositeOver(PixelBuffer& destination, const CRect& clip, const CRect& destinationRect,
                    const PixelBuffer& source, CPoint sourceOffset) {
-    // Where the whole source would land when its point sourceOffset sits at the
-    // rectangle's top-left corner.
-    const int dx = destinationRect.left - sourceOffset.x;
-    const int dy = destinationRect.top - sourceOffset.y;
-    const CRect area = destinationRect.intersection(clip)
-                           .intersection(destination.bounds())
-                           .intersection(source.bounds().offset(dx, dy));
+    int dx = 0;
+    int dy = 0;
+    const CRect area =
+        coveredArea(destination, clip, destinationRect, source, sourceOffset, dx, dy);
     if (area.isEmpty())
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(area.width()) * 4;
@@ -33,6 +46,26 @@ void compositeOver(PixelBuffer& destination, const CRect& clip, const CRect& des
             } else if ((in[i] | in[i + 1] | in[i + 2] | alpha) != 0) {
                 compositePixel(out + i, in[i], in[i + 1], in[i + 2], alpha);
             }
+        }
+    }
+}
+
+void copyPixels(PixelBuffer& destination, const CRect& clip, const CRect& destinationRect,
+                const PixelBuffer& source, CPoint sourceOffset, const CColor* key) {
+    int dx = 0;
+    int dy = 0;
+    const CRect area =
+        coveredArea(destination, clip, destinationRect, source, sourceOffset, dx, dy);
+    if (area.isEmpty())
+        return;
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint8_t* out = destination.pixel(area.left, y);
+        const uint8_t* in = source.pixel(area.left - dx, y - dy);
+        for (int x = 0; x < area.width(); ++x, in += 4, out += 4) {
+            if (key != nullptr && in[0] == key->blue && in[1] == key->green && in[2] == key->red)
+                continue;
+            for (int i = 0; i < 4; ++i)
+                out[i] = in[i];
         }
     }
 }

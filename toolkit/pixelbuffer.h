@@ -75,6 +75,13 @@ inline void compositePixel(uint8_t* destination, uint8_t blue, uint8_t green, ui
 void compositeOver(PixelBuffer& destination, const CRect& clip, const CRect& destinationRect,
                    const PixelBuffer& source, CPoint sourceOffset);
 
+// The same part of `source` copied instead, for an image without alpha: its
+// pixels replace the destination's. With a `key`, source pixels of the key's
+// colour (red, green, blue; its alpha is not looked at) leave the destination
+// as it was. The same pixels are touched as by compositeOver.
+void copyPixels(PixelBuffer& destination, const CRect& clip, const CRect& destinationRect,
+                const PixelBuffer& source, CPoint sourceOffset, const CColor* key = nullptr);
+
 // Composites one colour (straight alpha, premultiplied here) over `rect`
 // within `clip`.
 void fillRect(PixelBuffer& destination, const CRect& clip, const CRect& rect, CColor color);

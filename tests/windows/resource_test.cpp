@@ -1,7 +1,7 @@
 // Resources carried inside a library, found through the module its load hook
 // recorded, and decoded with the build's libpng: a fixture DLL carries a PNG
-// image under several ids, types and languages (resource_fixture.rc), and so
-// does this program itself.
+// image under several ids, types and languages and a plain bitmap
+// (resource_fixture.rc), and this program carries them too.
 #include "platform/resource.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST_F(LibraryResources, FindsExactlyTheIdTypeAndLanguageAsked) {
         {1001, "PNG", false, "German only"},
         {1002, "PNG", false, "another type"},
         {1002, "IMAGE", true, "that type"},
-        {1003, "PNG", false, "no such id"},
+        {1003, "PNG", false, "a plain bitmap only"},
         {1000 + 65536, "PNG", false, "ids are 16 bits; must not wrap to 1000"},
         {-1, "PNG", false, "negative id"},
         {1000, nullptr, false, "no type"},
@@ -73,6 +73,16 @@ TEST_F(LibraryResources, FindsExactlyTheIdTypeAndLanguageAsked) {
         else
             EXPECT_TRUE(bytes.empty()) << c.why;
     }
+}
+
+// A plain bitmap resource is found under its numbered type, "#2": its bytes
+// are the file's without the file header (14 bytes).
+TEST_F(LibraryResources, PlainBitmapsAreFoundUnderTheirNumberedType) {
+    std::ifstream in(QUENBY_RESOURCE_FIXTURE_BMP, std::ios::binary);
+    const std::vector<unsigned char> file(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GT(file.size(), 14u);
+    EXPECT_EQ(lookUp(1003, "#2"), std::vector<unsigned char>(file.begin() + 14, file.end()));
+    EXPECT_TRUE(lookUp(1000, "#2").empty());
 }
 
 // Without a recorded module nothing is found, not even what the host program
