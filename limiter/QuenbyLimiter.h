@@ -59,6 +59,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace QuenbyLimiterKernels {
+struct KernelSet;
+}
+
 class QuenbyLimiter : public spl::BlockProcessor {
 public:
     // Every clip the limiter handles is stereo.
@@ -128,29 +132,35 @@ private:
         return planes_[channel].data() + kGuardSamples + ((frontFrame_ + position) & ringMask_);
     }
 
+    // The private steps of a call take the kernels chosen for it
+    // (QuenbyLimiterKernels::forProcessor, once per call).
+    using Kernels = QuenbyLimiterKernels::KernelSet;
+
     // Writes `count` interleaved frames, times gainFactor, into the window's
     // second half from its frame `from` on, and appends their peaks to the peak
     // lists as it goes (the older half's are listed already). Pieces come in order.
-    void writeIncoming(const double* samples, uint32_t from, uint32_t count, double gainFactor);
+    void writeIncoming(const Kernels& kernels, const double* samples, uint32_t from, uint32_t count,
+                       double gainFactor);
     // Writes `count` frames of the window's first half from its frame `from` on as
     // interleaved samples, clipped at +-ceilingGain when hardLimit is set.
-    void readOutgoing(double* samples, uint32_t from, uint32_t count, double ceilingGain);
+    void readOutgoing(const Kernels& kernels, double* samples, uint32_t from, uint32_t count,
+                      double ceilingGain);
     // Applies both channels' gain curves through their listed peaks; records the
     // detector state; answers the smallest gain applied.
-    double applyGainCurves(double ceilingGain);
+    double applyGainCurves(const Kernels& kernels, double ceilingGain);
     // Makes the incoming half the previous block and publishes the reduction.
     void finishCall(double minimumGain);
 
     // Starts one channel's peak list (peaks_, peakCounts_) with the peaks of the
     // window's older half that can survive against the previous call's last peak.
     // The newer half's peaks are appended as it is written.
-    void scanOlderHalf(uint32_t channel);
+    void scanOlderHalf(const Kernels& kernels, uint32_t channel);
 
     // Scales one channel of the window by the gain curve through its listed peaks;
     // lowers minimumGain to the smallest gain applied. Returns the position of the
     // channel's last peak (0 when none is listed).
-    uint32_t applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
-                            double& minimumGain);
+    uint32_t applyGainCurve(const Kernels& kernels, uint32_t channel, std::size_t count,
+                            double ceilingGain, double& minimumGain);
 
     const uint32_t blockLength_;
     std::array<double, kChannels> lastValue_{};
