@@ -6,10 +6,31 @@ namespace platform {
 
 namespace {
 
-// Constant-initialised: no guard, nothing to run when the library loads.
+// Constant-initialised, like gKernelSet: no guard, nothing to run when the
+// library loads.
 std::atomic<int> gLimit{static_cast<int>(InstructionSet::avx2)};
 
+int lowered(InstructionSet processor, int limit) noexcept {
+    const int set = static_cast<int>(processor);
+    return set < limit ? set : limit;
+}
+
 } // namespace
+
+namespace detail {
+
+std::atomic<int> gKernelSet{-1};
+
+int findKernelSet() noexcept {
+    int set = lowered(processorInstructionSet(), gLimit.load(std::memory_order_relaxed));
+    // Kept unless a limit was set meanwhile, whose choice then stands.
+    int unknown = -1;
+    if (!gKernelSet.compare_exchange_strong(unknown, set, std::memory_order_relaxed))
+        set = unknown;
+    return set;
+}
+
+} // namespace detail
 
 InstructionSet processorInstructionSet() noexcept {
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
@@ -24,14 +45,10 @@ InstructionSet processorInstructionSet() noexcept {
     return InstructionSet::plain;
 }
 
-InstructionSet kernelInstructionSet() noexcept {
-    const int processor = static_cast<int>(processorInstructionSet());
-    const int limit = gLimit.load(std::memory_order_relaxed);
-    return static_cast<InstructionSet>(processor < limit ? processor : limit);
-}
-
 void limitInstructionSet(InstructionSet limit) noexcept {
     gLimit.store(static_cast<int>(limit), std::memory_order_relaxed);
+    detail::gKernelSet.store(lowered(processorInstructionSet(), static_cast<int>(limit)),
+                             std::memory_order_relaxed);
 }
 
 const char* instructionSetName(InstructionSet set) noexcept {

@@ -13,9 +13,11 @@
 //
 // Threads: any thread, the audio thread included. No allocation, lock or system
 // call: the processor's features are read by the compiler's runtime when the
-// library loads, the limit is a relaxed atomic, and nothing here is a
-// function-local static (whose first use could take a lock).
+// library loads, the choice and the limit are relaxed atomics, and nothing here
+// is a function-local static (whose first use could take a lock).
 #pragma once
+
+#include <atomic>
 
 namespace platform {
 
@@ -26,8 +28,19 @@ enum class InstructionSet : int { plain = 0, sse2 = 1, avx2 = 2 };
 // operating system must save the AVX registers); plain on processors other than x86.
 InstructionSet processorInstructionSet() noexcept;
 
-// What processing calls use: the processor's set, lowered to the limit.
-InstructionSet kernelInstructionSet() noexcept;
+namespace detail {
+// What processing calls use, or -1 until first asked (constant-initialised).
+extern std::atomic<int> gKernelSet;
+// Finds it from the processor and the limit, and keeps it.
+int findKernelSet() noexcept;
+} // namespace detail
+
+// What processing calls use: the processor's set, lowered to the limit. One load
+// of a kept value (the first call finds it).
+inline InstructionSet kernelInstructionSet() noexcept {
+    const int set = detail::gKernelSet.load(std::memory_order_relaxed);
+    return static_cast<InstructionSet>(set >= 0 ? set : detail::findKernelSet());
+}
 
 // Sets the limit (initially the widest set, that is none). Takes effect from the
 // next processing call on; calls already running finish with their choice.
