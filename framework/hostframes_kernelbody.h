@@ -76,33 +76,36 @@ uint32_t interleaveVector(const Sample* left, const Sample* right, double* frame
     using V = typename L::V;
     const V largest = L::broadcast(DBL_MAX);
     V bad = L::zero();
-    uint32_t f = 0;
-    for (; f + 4 <= count; f += 4) {
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t f = 0;
+    for (; f < whole; f += 4) {
         V f01;
         V f23;
         loadFrames<L>(left + f, right + f, f01, f23);
         bad = L::bitOr(bad, L::bitOr(L::above(L::magnitude(f01), largest),
                                      L::above(L::magnitude(f23), largest)));
-        L::store(frames + 2 * std::size_t{f}, f01);
-        L::store(frames + 2 * std::size_t{f} + 4, f23);
+        L::store(frames + 2 * f, f01);
+        L::store(frames + 2 * f + 4, f23);
     }
     const uint32_t anyBad = L::signs(bad) != 0 ? 1 : 0;
-    return anyBad | interleavePlain(left + f, right + f, frames + 2 * std::size_t{f}, count - f);
+    return anyBad |
+           interleavePlain(left + f, right + f, frames + 2 * f, count - static_cast<uint32_t>(f));
 }
 
 template <class L, typename Sample>
 void splitVector(const double* frames, Sample* left, Sample* right, uint32_t count) noexcept {
     using V = typename L::V;
     const V largest = L::broadcast(sizeof(Sample) == sizeof(float) ? double{FLT_MAX} : DBL_MAX);
-    uint32_t f = 0;
-    for (; f + 4 <= count; f += 4) {
-        V f01 = L::load(frames + 2 * std::size_t{f});
-        V f23 = L::load(frames + 2 * std::size_t{f} + 4);
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t f = 0;
+    for (; f < whole; f += 4) {
+        V f01 = L::load(frames + 2 * f);
+        V f23 = L::load(frames + 2 * f + 4);
         f01 = L::bitAnd(f01, L::atMost(L::magnitude(f01), largest));
         f23 = L::bitAnd(f23, L::atMost(L::magnitude(f23), largest));
         storeFrames<L>(f01, f23, left + f, right + f);
     }
-    splitPlain(frames + 2 * std::size_t{f}, left + f, right + f, count - f);
+    splitPlain(frames + 2 * f, left + f, right + f, count - static_cast<uint32_t>(f));
 }
 
 // The kernel set of lane type L.

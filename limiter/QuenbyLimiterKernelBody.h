@@ -117,13 +117,15 @@ std::size_t scanVector(const double* x, uint32_t count, uint32_t position, uint3
                        std::size_t found) {
     __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
     const __m128i four = _mm_set1_epi32(4);
-    uint32_t j = 0;
-    for (; j + 4 <= count; j += 4) {
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t j = 0;
+    for (; j < whole; j += 4) {
         const int mask = peakMask<L>(L::load(x + j), L::load(x + j - 1), L::load(x + j - 2));
         found = storePeaks(mask, candidates, peaks, found);
         candidates = _mm_add_epi32(candidates, four);
     }
-    return scanPlain(x + j, count - j, position + j, peaks, found);
+    const auto done = static_cast<uint32_t>(j);
+    return scanPlain(x + j, count - done, position + done, peaks, found);
 }
 
 // Each channel's samples are scanned from the registers they were de-interleaved
@@ -149,12 +151,12 @@ void writeScanVector(const double* frames, uint32_t count, double gain, uint32_t
     V beforeR = L::lastTwo(r - 2);
     __m128i candidates = _mm_set1_epi32(static_cast<int32_t>(position - 1));
     const __m128i four = _mm_set1_epi32(4);
-    uint32_t j = 0;
-    for (; j + 4 <= count; j += 4) {
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t j = 0;
+    for (; j < whole; j += 4) {
         V xl;
         V xr;
-        L::toPlanes(L::load(frames + 2 * std::size_t{j}), L::load(frames + 2 * std::size_t{j} + 4),
-                    xl, xr);
+        L::toPlanes(L::load(frames + 2 * j), L::load(frames + 2 * j + 4), xl, xr);
         xl = L::mul(xl, g);
         xr = L::mul(xr, g);
         L::store(l + j, xl);
@@ -169,7 +171,8 @@ void writeScanVector(const double* frames, uint32_t count, double gain, uint32_t
     }
     ChannelSink restL{l + j, peaksL, foundL};
     ChannelSink restR{r + j, peaksR, foundR};
-    writeScanPlain(frames + 2 * std::size_t{j}, count - j, gain, position + j, restL, restR);
+    const auto done = static_cast<uint32_t>(j);
+    writeScanPlain(frames + 2 * j, count - done, gain, position + done, restL, restR);
     left.found = restL.found;
     right.found = restR.found;
 }
@@ -186,12 +189,14 @@ void rampVector(double* samples, uint32_t count, uint32_t first, double gA, doub
     const V sl = L::broadcast(slope);
     const V four = L::broadcast(4.0);
     V k = L::add(L::broadcast(static_cast<double>(first)), L::load(kLanes));
-    uint32_t j = 0;
-    for (; j + 4 <= count; j += 4) {
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t j = 0;
+    for (; j < whole; j += 4) {
         L::store(samples + j, L::mul(L::load(samples + j), L::add(a, L::mul(L::mul(k, st), sl))));
         k = L::add(k, four);
     }
-    rampPlain(samples + j, count - j, first + j, gA, step, slope);
+    const auto done = static_cast<uint32_t>(j);
+    rampPlain(samples + j, count - done, first + done, gA, step, slope);
 }
 
 // clipped() per lane: v > c ? c : v is lesser(c, v), then v < -c ? -c : v is
@@ -200,28 +205,29 @@ template <class L>
 void readOutVector(const double* l, const double* r, double* s, uint32_t count, bool hardLimit,
                    double ceilingGain) {
     using V = typename L::V;
-    uint32_t p = 0;
+    const std::size_t whole = count & ~std::size_t{3}; // in groups of four
+    std::size_t p = 0;
     if (hardLimit) {
         const V c = L::broadcast(ceilingGain);
         const V negC = L::broadcast(-ceilingGain);
-        for (; p + 4 <= count; p += 4) {
+        for (; p < whole; p += 4) {
             V f01;
             V f23;
             L::toFrames(L::greater(negC, L::lesser(c, L::load(l + p))),
                         L::greater(negC, L::lesser(c, L::load(r + p))), f01, f23);
-            L::store(s + 2 * std::size_t{p}, f01);
-            L::store(s + 2 * std::size_t{p} + 4, f23);
+            L::store(s + 2 * p, f01);
+            L::store(s + 2 * p + 4, f23);
         }
     } else {
-        for (; p + 4 <= count; p += 4) {
+        for (; p < whole; p += 4) {
             V f01;
             V f23;
             L::toFrames(L::load(l + p), L::load(r + p), f01, f23);
-            L::store(s + 2 * std::size_t{p}, f01);
-            L::store(s + 2 * std::size_t{p} + 4, f23);
+            L::store(s + 2 * p, f01);
+            L::store(s + 2 * p + 4, f23);
         }
     }
-    readOutPlain(l + p, r + p, s + 2 * std::size_t{p}, count - p, hardLimit, ceilingGain);
+    readOutPlain(l + p, r + p, s + 2 * p, count - static_cast<uint32_t>(p), hardLimit, ceilingGain);
 }
 
 // The kernel set of lane type L.
