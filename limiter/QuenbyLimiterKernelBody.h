@@ -195,8 +195,9 @@ void rampVector(double* samples, uint32_t count, uint32_t first, double gA, doub
         L::store(samples + j, L::mul(L::load(samples + j), L::add(a, L::mul(L::mul(k, st), sl))));
         k = L::add(k, four);
     }
-    const auto done = static_cast<uint32_t>(j);
-    rampPlain(samples + j, count - done, first + done, gA, step, slope);
+    // count & 3 rather than count - j: the compiler then knows that at most three
+    // samples remain and emits no vector loop for them.
+    rampPlain(samples + j, count & 3u, first + static_cast<uint32_t>(j), gA, step, slope);
 }
 
 // clipped() per lane: v > c ? c : v is lesser(c, v), then v < -c ? -c : v is
