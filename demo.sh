@@ -9,8 +9,7 @@ source scripts/common.sh
 
 quenby_install_packages
 
-quenby_configure build Release -DQUENBY_WERROR=ON
-quenby_build build quenby-limiter quenby-limiter-ll quenby-render
+quenby_preset_build release quenby-limiter quenby-limiter-ll quenby-render
 
 render=build/tools/quenby-render
 out=demo-out

@@ -10,8 +10,7 @@ source scripts/common.sh
 quenby_install_packages
 quenby_install_extra_packages lsp-plugins-vst zam-plugins
 
-quenby_configure build Release -DQUENBY_WERROR=ON
-quenby_build build plugin-bench quenby-limiter quenby-limiter-ll
+quenby_preset_build release plugin-bench quenby-limiter quenby-limiter-ll
 
 build/bench/plugin-bench "$@" \
     quenby=build/plugins/quenby-limiter.so \

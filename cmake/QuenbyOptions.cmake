@@ -1,9 +1,10 @@
 # Compiler settings shared by every target of the project, as an interface target
 # that each target links, so that nothing is set through global flag strings.
 add_library(quenby_options INTERFACE)
-target_compile_options(quenby_options INTERFACE -Wall -Wextra)
+# C and C++ only: resource scripts (Windows) go through another compiler.
+target_compile_options(quenby_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Wall$<SEMICOLON>-Wextra>)
 if(QUENBY_WERROR)
-    target_compile_options(quenby_options INTERFACE -Werror)
+    target_compile_options(quenby_options INTERFACE $<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
 endif()
 
 if(QUENBY_SANITIZE)
@@ -14,18 +15,26 @@ if(QUENBY_SANITIZE)
     target_link_options(quenby_options INTERFACE -fsanitize=${QUENBY_SANITIZE})
 endif()
 
+if(WIN32)
+    # Programs and plug-ins for Windows carry their own C and C++ runtime and
+    # thread library, so they run on any Windows (and under Wine) without
+    # mingw-w64's DLLs beside them.
+    target_link_options(quenby_options INTERFACE -static)
+endif()
+
 # quenby_add_avx2_sources(<target> <sources...>)
 #
 # Adds the sources that hold the AVX2 builds of vector kernels to <target>,
 # compiled with -mavx2 (those sources only, and never with FMA: every build of a
 # kernel must give the plain loop's bits), and defines QUENBY_AVX2_KERNELS for the
 # target's own sources, which then offer those builds where the processor has
-# AVX2. Only for x86 processors and compilers that take GCC's flags; elsewhere,
-# or with QUENBY_AVX2_KERNELS=OFF, nothing is added and the plain and SSE2 builds
-# are all there is.
+# AVX2. Only for x86 processors and compilers that take GCC's flags, and not for
+# Windows, where GCC does not keep the 32-byte stack slots of AVX values aligned;
+# elsewhere, or with QUENBY_AVX2_KERNELS=OFF, nothing is added and the plain and
+# SSE2 builds are all there is.
 option(QUENBY_AVX2_KERNELS "Build AVX2 variants of the vector kernels (x86 only)" ON)
 function(quenby_add_avx2_sources target)
-    if(NOT QUENBY_AVX2_KERNELS OR
+    if(NOT QUENBY_AVX2_KERNELS OR WIN32 OR
        NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" OR
        NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
         return()

@@ -1,8 +1,9 @@
 # quenby_add_plugin(<target> BLOCK_LENGTH <frames> EFFECT_NAME <text> UNIQUE_ID <4 chars>
 #                   SOURCES <effect sources...> [LIBS <targets...>] [NO_INSTALL])
 #
-# Makes one VST 2.4 plug-in: a loadable module <build>/plugins/<target>.so
-# (no "lib" prefix) built from the effect sources plus the entry point host/vstplugmain.cpp.
+# Makes one VST 2.4 plug-in: a loadable module <build>/plugins/<target>.so, or
+# <target>.dll when building for Windows (no "lib" prefix), built from the effect
+# sources plus the entry point host/vstplugmain.cpp and the platform's load hook.
 # The three build-time constants reach the effect sources as the definitions
 #   QUENBY_BLOCK_LENGTH  (integer, frames)
 #   QUENBY_EFFECT_NAME   (string literal)
@@ -13,9 +14,22 @@
 # statically, because hosts load plug-ins built with other compilers, and
 # -z defs rejects any symbol left undefined. Sanitizer builds keep the shared
 # runtime and allow the sanitizer symbols that the host program provides.
-# NO_INSTALL leaves the plug-in out of 'cmake --install' (test fixtures).
+# A DLL exports what a module-definition file lists: VSTPluginMain (ordinal 1)
+# and main (ordinal 2, the same function), undecorated; it is linked -static, so
+# that it imports nothing but Windows' own DLLs.
+# NO_INSTALL leaves the plug-in out of 'cmake --install' and the packages (test fixtures).
 
-set(QUENBY_VST_DIR "$ENV{HOME}/.vst" CACHE PATH "Folder into which 'cmake --install' puts the plug-ins")
+# Relative folders lie under CMAKE_INSTALL_PREFIX: on Linux /usr/local/lib/vst by
+# default and /usr/lib/vst in the Debian package, both folders that Linux hosts
+# scan; a Windows cross build collects its DLLs in VstPlugins for copying to a
+# Windows machine.
+if(WIN32)
+    set(defaultVstDir "VstPlugins")
+else()
+    set(defaultVstDir "lib/vst")
+endif()
+set(QUENBY_VST_DIR "${defaultVstDir}" CACHE STRING
+    "Folder into which 'cmake --install' puts the plug-ins (relative: under the install prefix)")
 
 set(QUENBY_PLUGIN_EXPORTS_MAP ${CMAKE_BINARY_DIR}/quenby-plugin-exports.map)
 file(CONFIGURE OUTPUT ${QUENBY_PLUGIN_EXPORTS_MAP} CONTENT [[
@@ -26,6 +40,12 @@ file(CONFIGURE OUTPUT ${QUENBY_PLUGIN_EXPORTS_MAP} CONTENT [[
     local:
         *;
 };
+]])
+set(QUENBY_PLUGIN_EXPORTS_DEF ${CMAKE_BINARY_DIR}/quenby-plugin-exports.def)
+file(CONFIGURE OUTPUT ${QUENBY_PLUGIN_EXPORTS_DEF} CONTENT [[
+EXPORTS
+    VSTPluginMain @1
+    main = VSTPluginMain @2
 ]])
 
 function(quenby_add_plugin target)
@@ -51,8 +71,7 @@ function(quenby_add_plugin target)
         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/plugins
         CXX_VISIBILITY_PRESET hidden
         C_VISIBILITY_PRESET hidden
-        VISIBILITY_INLINES_HIDDEN ON
-        LINK_DEPENDS ${QUENBY_PLUGIN_EXPORTS_MAP})
+        VISIBILITY_INLINES_HIDDEN ON)
     # The constants also stay on the target, for tests that check what a host sees.
     set_target_properties(${target} PROPERTIES
         QUENBY_BLOCK_LENGTH ${ARG_BLOCK_LENGTH}
@@ -65,10 +84,18 @@ function(quenby_add_plugin target)
         QUENBY_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
         QUENBY_VERSION_MINOR=${PROJECT_VERSION_MINOR}
         QUENBY_VERSION_PATCH=${PROJECT_VERSION_PATCH})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} quenby_host quenby_platform quenby_options)
-    target_link_options(${target} PRIVATE "LINKER:--version-script=${QUENBY_PLUGIN_EXPORTS_MAP}")
-    if(NOT QUENBY_SANITIZE)
-        target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:-z,defs")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} quenby_host quenby_platform quenby_loadhook
+        quenby_options)
+    if(WIN32)
+        # The .def file as a source: the linker reads it as the export list.
+        target_sources(${target} PRIVATE ${QUENBY_PLUGIN_EXPORTS_DEF})
+        target_link_options(${target} PRIVATE -static)
+    else()
+        set_target_properties(${target} PROPERTIES LINK_DEPENDS ${QUENBY_PLUGIN_EXPORTS_MAP})
+        target_link_options(${target} PRIVATE "LINKER:--version-script=${QUENBY_PLUGIN_EXPORTS_MAP}")
+        if(NOT QUENBY_SANITIZE)
+            target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:-z,defs")
+        endif()
     endif()
 
     if(NOT ARG_NO_INSTALL)

@@ -217,8 +217,20 @@ VstInt32 AbstractAudioEffect::getVendorVersion() {
 void AbstractAudioEffect::setBlockSize(VstInt32 blockSize) {
     AudioEffectX::setBlockSize(blockSize);
     // A size the clips cannot hold is left for the processing call to report.
-    if (blockSize > 0 && static_cast<uint32_t>(blockSize) <= DefaultClip::kMaxLength)
-        runGuarded(kPluginAdapterUnit, kSetBlockSizeGuard, [&] { prepareBlocks(blockSize); });
+    if (blockSize > 0 && static_cast<uint32_t>(blockSize) <= DefaultClip::kMaxLength &&
+        isSuspended())
+        runGuarded(kPluginAdapterUnit, kSetBlockSizeGuard,
+                   [&] { whileNotProcessing([&] { prepareBlocks(blockSize); }); });
+}
+
+void AbstractAudioEffect::suspend() {
+    resumed_.store(false, std::memory_order_release);
+    AudioEffectX::suspend();
+}
+
+void AbstractAudioEffect::resume() {
+    AudioEffectX::resume();
+    resumed_.store(true, std::memory_order_release);
 }
 
 void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
@@ -244,18 +256,21 @@ void AbstractAudioEffect::prepareBlocks(VstInt32 frames) {
 template <typename Sample>
 void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
                                           VstInt32 sampleFrames) {
+    // A call no host can mean (a negative frame count, no buffers) is refused
+    // before it touches anything: for the effect it never happened.
+    if (sampleFrames < 0 || inputs == nullptr || outputs == nullptr)
+        return;
     const platform::ScopedDenormalFlush flushDenormals;
-    const uint32_t frames = sampleFrames > 0 ? static_cast<uint32_t>(sampleFrames) : 0;
+    const auto frames = static_cast<uint32_t>(sampleFrames);
     runGuarded(kPluginAdapterUnit, kProcessGuard, [&] {
         // A negative count in the record becomes a channel count the check refuses.
         const auto inputChannels = static_cast<uint32_t>(cEffect.numInputs);
         const auto outputChannels = static_cast<uint32_t>(cEffect.numOutputs);
         DefaultClip::checkShape(frames, inputChannels);
         DefaultClip::checkShape(frames, outputChannels);
+        // A host that hands no buffer for a channel gets nothing processed (an
+        // empty block needs none).
         if (frames > 0) {
-            // A host that hands no buffer for a channel gets nothing processed.
-            if (inputs == nullptr || outputs == nullptr)
-                return;
             for (uint32_t c = 0; c < inputChannels; ++c)
                 if (inputs[c] == nullptr)
                     return;
@@ -263,7 +278,14 @@ void AbstractAudioEffect::processHostCall(Sample** inputs, Sample** outputs,
                 if (outputs[c] == nullptr)
                     return;
         }
-        processHostFrames(HostFrames(inputs, outputs, inputChannels, outputChannels, frames));
+        const HostFrames host(inputs, outputs, inputChannels, outputChannels, frames);
+        const StorageClaim claim(storageOwner_, StorageOwner::audioThread);
+        if (!claim.held()) {
+            // A set-up step holds the storage: this call must not touch it.
+            host.writeSilence(0, frames);
+            return;
+        }
+        processHostFrames(host);
     });
 }
 

@@ -16,15 +16,24 @@
 //   texts answer "undef"); getPluginParameter and setPluginParameter report it.
 // - Processing storage is prepared ahead: the input and output clips keep their
 //   storage between calls and grow only in prepareBlocks, when a larger block than
-//   ever before arrives (or is declared with setBlockSize). In steady state a
-//   processing call allocates nothing, takes no lock and writes no event. An
-//   effect that overrides processHostFrames bypasses the clips (they stay empty).
+//   ever before arrives, or when setBlockSize declares one while the effect is
+//   suspended. In steady state a processing call allocates nothing, takes no lock
+//   and writes no event. An effect that overrides processHostFrames bypasses the
+//   clips (they stay empty).
+// - Storage the audio thread uses is resized only by a processing call or by a
+//   set-up step run through whileNotProcessing, never by both at once: the two
+//   take turns through one atomic owner word, and neither ever waits for the
+//   other (a processing call that finds a set-up step holding the storage writes
+//   silence and takes nothing; a set-up step that finds a processing call running
+//   only records its value).
 // - Host audio is finite inside: non-finite input samples become 0.0 (also in the
 //   host's buffer), non-finite output samples reach the host as 0.0.
 //
 // Threads: processing runs on the host's audio thread; parameter, text and
-// dispatcher operations on other threads without ordering. The parameter values
-// are the only state both sides touch (atomics, spl/pluginparameter.h).
+// dispatcher operations on other threads without ordering. The two sides share
+// the parameter values (atomics, framework/pluginparameter.h), the suspended
+// state and the storage owner word; everything else the audio thread uses is
+// touched elsewhere only inside whileNotProcessing.
 #pragma once
 
 #include "framework/effectproperty.h"
@@ -33,6 +42,7 @@
 #include "host/audioeffectx.h"
 #include "spl/clip.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,9 +57,11 @@ public:
     ~AbstractAudioEffect() override;
 
     // Audio thread. The host's input buffers may be changed (non-finite samples
-    // are zeroed). A negative frame count is taken as 0; more than
-    // DefaultClip::kMaxLength frames is a reported failure that leaves the outputs
-    // untouched. No allocation once prepareBlocks has seen the block size.
+    // are zeroed). A negative frame count or a null buffer array makes the call
+    // return at once, touching nothing (no hook runs), and so does a null channel
+    // buffer with frames to move; 0 frames run the hooks on an empty block; more
+    // than DefaultClip::kMaxLength frames is a reported failure that leaves the
+    // outputs untouched. No allocation once prepareBlocks has seen the block size.
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void processDoubleReplacing(double** inputs, double** outputs, VstInt32 sampleFrames) override;
 
@@ -70,10 +82,18 @@ public:
     bool getProductString(char* text) override;
     VstInt32 getVendorVersion() override;
 
-    // UI thread, while the host is not processing (hosts declare the block size
-    // while the effect is suspended). Stores the size and prepares the processing
-    // storage for it.
+    // Control thread. Stores the size; while the effect is suspended (hosts declare
+    // the block size then) also prepares the processing storage for it, through
+    // whileNotProcessing. While resumed the host may be processing: the size is
+    // only recorded, and the storage grows when such a block arrives.
     void setBlockSize(VstInt32 blockSize) override;
+
+    // Control thread (effMainsChanged). They record whether the host may process
+    // and nothing else: what the effect holds for its audio (its FIFOs, a
+    // look-ahead window) is kept, so processing carries on after a resume where
+    // it stopped. A host that wants a fresh start makes a new instance.
+    void suspend() override;
+    void resume() override;
 
     // The hooks of the concrete effect.
     // Audio thread: `input` holds the host block, `output` has as many frames and
@@ -112,10 +132,55 @@ public:
     void prepareBlocks(VstInt32 frames);
 
 protected:
+    // True from construction on, and after a suspend until the next resume: the
+    // host has said it processes nothing meanwhile.
+    bool isSuspended() const { return !resumed_.load(std::memory_order_acquire); }
+
+    // Control threads: runs `prepare`, a set-up step that may touch or resize what
+    // the audio thread uses, while no processing call runs; answers true. A
+    // processing call that arrives meanwhile (only a host that processes while it
+    // sets the effect up sends one) writes silence and takes nothing. While a
+    // processing call runs, or another set-up step holds the storage, answers
+    // false at once without running `prepare`. A failure in `prepare` propagates
+    // after the storage is released.
+    template <typename Prepare>
+    bool whileNotProcessing(Prepare&& prepare) {
+        const StorageClaim claim(storageOwner_, StorageOwner::setUp);
+        if (!claim.held())
+            return false;
+        prepare();
+        return true;
+    }
+
     std::vector<std::unique_ptr<PluginParameter>> parameters;
     EffectProperty property;
 
 private:
+    enum class StorageOwner : int { nobody, audioThread, setUp };
+
+    // Takes the storage for `owner` when nobody holds it, and gives it back on
+    // destruction. Never waits.
+    class StorageClaim {
+    public:
+        StorageClaim(std::atomic<StorageOwner>& word, StorageOwner owner)
+            : word_(word) {
+            StorageOwner expected = StorageOwner::nobody;
+            held_ = word_.compare_exchange_strong(expected, owner, std::memory_order_acquire,
+                                                  std::memory_order_relaxed);
+        }
+        ~StorageClaim() {
+            if (held_)
+                word_.store(StorageOwner::nobody, std::memory_order_release);
+        }
+        StorageClaim(const StorageClaim&) = delete;
+        StorageClaim& operator=(const StorageClaim&) = delete;
+        bool held() const { return held_; }
+
+    private:
+        std::atomic<StorageOwner>& word_;
+        bool held_ = false;
+    };
+
     template <typename Sample>
     void processHostCall(Sample** inputs, Sample** outputs, VstInt32 sampleFrames);
     // Writes the text `textOf` gives for the parameter into the host's buffer, or
@@ -128,6 +193,8 @@ private:
     DefaultClip inputBlock_{0, 1};
     DefaultClip outputBlock_{0, 1};
     uint32_t preparedFrames_ = 0;
+    std::atomic<StorageOwner> storageOwner_{StorageOwner::nobody};
+    std::atomic<bool> resumed_{false};
 };
 
 } // namespace spl

@@ -5,10 +5,33 @@
 // fixed by the interface and must never change: field order, integer widths
 // and enum values are those every host expects. The record is pinned by
 // static_assert to its size on 32-bit (144 bytes) and x86-64 (192 bytes).
+//
+// Calling convention: the host callback and every function in the record use
+// the C convention (the caller removes the arguments). On 32-bit x86, where
+// compilers know several conventions and hosts are built with any of them, it
+// is stated explicitly (QUENBY_CDECL); elsewhere there is only one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#if defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+#define QUENBY_CDECL __attribute__((cdecl))
+// The 32-bit Windows convention promises a host's callee only 4-byte stack
+// alignment, while our SSE code may keep 16-byte values on the stack: a
+// function that a host calls directly realigns the stack on entry.
+#define QUENBY_REALIGN_STACK __attribute__((force_align_arg_pointer))
+#elif defined(_M_IX86)
+#define QUENBY_CDECL __cdecl
+#define QUENBY_REALIGN_STACK
+#else
+#define QUENBY_CDECL
+#define QUENBY_REALIGN_STACK
+#endif
+
+// On the definition of every function whose address the host receives (the
+// entry point, the record's functions): the C convention, stack realigned.
+#define QUENBY_HOST_ENTRY QUENBY_REALIGN_STACK QUENBY_CDECL
 
 using VstInt16 = int16_t;
 using VstInt32 = int32_t;
@@ -18,18 +41,21 @@ using VstIntPtr = intptr_t;
 struct AEffect;
 
 // Host callback: the plug-in calls it with an audioMaster opcode.
-using audioMasterCallback = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                          VstIntPtr value, void* ptr, float opt);
+using audioMasterCallback = VstIntPtr(QUENBY_CDECL*)(AEffect* effect, VstInt32 opcode,
+                                                     VstInt32 index, VstIntPtr value, void* ptr,
+                                                     float opt);
 
 // The six entry points of an effect that the host calls through the record.
-using AEffectDispatcherProc = VstIntPtr (*)(AEffect* effect, VstInt32 opcode, VstInt32 index,
-                                            VstIntPtr value, void* ptr, float opt);
-using AEffectProcessProc = void (*)(AEffect* effect, float** inputs, float** outputs,
-                                    VstInt32 sampleFrames);
-using AEffectProcessDoubleProc = void (*)(AEffect* effect, double** inputs, double** outputs,
-                                          VstInt32 sampleFrames);
-using AEffectSetParameterProc = void (*)(AEffect* effect, VstInt32 index, float parameter);
-using AEffectGetParameterProc = float (*)(AEffect* effect, VstInt32 index);
+using AEffectDispatcherProc = VstIntPtr(QUENBY_CDECL*)(AEffect* effect, VstInt32 opcode,
+                                                       VstInt32 index, VstIntPtr value, void* ptr,
+                                                       float opt);
+using AEffectProcessProc = void(QUENBY_CDECL*)(AEffect* effect, float** inputs, float** outputs,
+                                               VstInt32 sampleFrames);
+using AEffectProcessDoubleProc = void(QUENBY_CDECL*)(AEffect* effect, double** inputs,
+                                                     double** outputs, VstInt32 sampleFrames);
+using AEffectSetParameterProc = void(QUENBY_CDECL*)(AEffect* effect, VstInt32 index,
+                                                    float parameter);
+using AEffectGetParameterProc = float(QUENBY_CDECL*)(AEffect* effect, VstInt32 index);
 
 // Builds a four-character code with the first character in the most
 // significant byte: fourCharCode("VstP") == 0x56737450.
@@ -74,8 +100,14 @@ struct AEffect {
 
 #if INTPTR_MAX == INT32_MAX
 static_assert(sizeof(AEffect) == 144, "AEffect must keep its 32-bit binary layout");
+static_assert(offsetof(AEffect, object) == 64 && offsetof(AEffect, uniqueID) == 72 &&
+                  offsetof(AEffect, processReplacing) == 80 && offsetof(AEffect, future) == 88,
+              "AEffect's 32-bit field offsets");
 #elif defined(__x86_64__) || defined(_M_X64)
 static_assert(sizeof(AEffect) == 192, "AEffect must keep its x86-64 binary layout");
+static_assert(offsetof(AEffect, object) == 96 && offsetof(AEffect, uniqueID) == 112 &&
+                  offsetof(AEffect, processReplacing) == 120 && offsetof(AEffect, future) == 136,
+              "AEffect's x86-64 field offsets");
 #endif
 static_assert(offsetof(AEffect, magic) == 0, "magic opens the record");
 
@@ -287,6 +319,36 @@ struct VstKeyCode {
     VstInt32 character;     // ASCII character
     unsigned char virt;     // virtual key code
     unsigned char modifier; // modifier key bits
+};
+
+// Values of VstKeyCode::virt for keys without a character (the navigation
+// keys; the interface numbers further keys after these).
+enum VstVirtualKey : unsigned char {
+    VKEY_BACK = 1,
+    VKEY_TAB,
+    VKEY_CLEAR,
+    VKEY_RETURN,
+    VKEY_PAUSE,
+    VKEY_ESCAPE,
+    VKEY_SPACE,
+    VKEY_NEXT,
+    VKEY_END,
+    VKEY_HOME,
+    VKEY_LEFT,
+    VKEY_UP,
+    VKEY_RIGHT,
+    VKEY_DOWN,
+    VKEY_PAGEUP,
+    VKEY_PAGEDOWN,
+};
+static_assert(VKEY_LEFT == 11 && VKEY_DOWN == 14, "arrow keys keep their published numbers");
+
+// Bits of VstKeyCode::modifier.
+enum VstModifierKey : unsigned char {
+    MODIFIER_SHIFT = 1 << 0,
+    MODIFIER_ALTERNATE = 1 << 1, // Alt
+    MODIFIER_COMMAND = 1 << 2,   // the Control key of a Macintosh
+    MODIFIER_CONTROL = 1 << 3,   // Ctrl of a PC (Command of a Macintosh)
 };
 
 // Speaker records: the only extended records whose contents the effect side

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -74,7 +75,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
         close();
         return 0;
     case effSetProgram:
-        if (value < numPrograms) {
+        // The whole value is compared: one that only a cut to 32 bits would bring
+        // below the count names no program.
+        if (value >= std::numeric_limits<VstInt32>::min() && value < numPrograms) {
             setProgram(static_cast<VstInt32>(value));
         }
         return 0;

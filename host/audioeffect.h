@@ -14,9 +14,11 @@
 // is attached. Not copyable: the record's address is handed to the host.
 //
 // Threads: the host calls processReplacing / processDoubleReplacing on its
-// audio thread and everything else (dispatcher, parameter calls) on its
-// user-interface thread. Nothing here locks; the fields are written only from
-// dispatcher calls.
+// audio thread; setParameter / getParameter on any thread, the audio thread
+// included (hosts play automation there); the dispatcher on a control thread of
+// its own ("UI thread" below: the user-interface thread or another thread that
+// is not the audio thread; Linux hosts send the editor opcodes from such a
+// thread). Nothing here locks; the fields are written only from dispatcher calls.
 class AudioEffect {
 public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
@@ -44,7 +46,7 @@ public:
     virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/,
                                         VstInt32 /*sampleFrames*/) {}
 
-    // Parameters, normalised to 0..1 (any thread the host chooses; usually UI).
+    // Parameters, normalised to 0..1 (any thread, the audio thread included).
     virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
     // setParameter, then tells the host about the change (audioMasterAutomate).

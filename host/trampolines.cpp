@@ -9,8 +9,8 @@ AudioEffect* effectOf(AEffect* record) noexcept {
     return record != nullptr ? static_cast<AudioEffect*>(record->object) : nullptr;
 }
 
-VstIntPtr dispatchTrampoline(AEffect* record, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                             void* ptr, float opt) {
+QUENBY_HOST_ENTRY VstIntPtr dispatchTrampoline(AEffect* record, VstInt32 opcode, VstInt32 index,
+                                               VstIntPtr value, void* ptr, float opt) {
     AudioEffect* effect = effectOf(record);
     if (effect == nullptr) {
         return 0;
@@ -29,7 +29,8 @@ VstIntPtr dispatchTrampoline(AEffect* record, VstInt32 opcode, VstInt32 index, V
     return answer;
 }
 
-void processTrampoline(AEffect* record, float** inputs, float** outputs, VstInt32 sampleFrames) {
+QUENBY_HOST_ENTRY void processTrampoline(AEffect* record, float** inputs, float** outputs,
+                                         VstInt32 sampleFrames) {
     if (AudioEffect* effect = effectOf(record)) {
         try {
             effect->process(inputs, outputs, sampleFrames);
@@ -38,8 +39,8 @@ void processTrampoline(AEffect* record, float** inputs, float** outputs, VstInt3
     }
 }
 
-void processReplacingTrampoline(AEffect* record, float** inputs, float** outputs,
-                                VstInt32 sampleFrames) {
+QUENBY_HOST_ENTRY void processReplacingTrampoline(AEffect* record, float** inputs, float** outputs,
+                                                  VstInt32 sampleFrames) {
     if (AudioEffect* effect = effectOf(record)) {
         try {
             effect->processReplacing(inputs, outputs, sampleFrames);
@@ -48,8 +49,8 @@ void processReplacingTrampoline(AEffect* record, float** inputs, float** outputs
     }
 }
 
-void processDoubleReplacingTrampoline(AEffect* record, double** inputs, double** outputs,
-                                      VstInt32 sampleFrames) {
+QUENBY_HOST_ENTRY void processDoubleReplacingTrampoline(AEffect* record, double** inputs,
+                                                        double** outputs, VstInt32 sampleFrames) {
     if (AudioEffect* effect = effectOf(record)) {
         try {
             effect->processDoubleReplacing(inputs, outputs, sampleFrames);
@@ -58,7 +59,7 @@ void processDoubleReplacingTrampoline(AEffect* record, double** inputs, double**
     }
 }
 
-void setParameterTrampoline(AEffect* record, VstInt32 index, float value) {
+QUENBY_HOST_ENTRY void setParameterTrampoline(AEffect* record, VstInt32 index, float value) {
     if (AudioEffect* effect = effectOf(record)) {
         try {
             effect->setParameter(index, value);
@@ -67,7 +68,7 @@ void setParameterTrampoline(AEffect* record, VstInt32 index, float value) {
     }
 }
 
-float getParameterTrampoline(AEffect* record, VstInt32 index) {
+QUENBY_HOST_ENTRY float getParameterTrampoline(AEffect* record, VstInt32 index) {
     if (AudioEffect* effect = effectOf(record)) {
         try {
             return effect->getParameter(index);

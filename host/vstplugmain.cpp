@@ -1,10 +1,16 @@
-// The plug-in library's exported entry point and load hook. Compiled into
-// each plug-in target (not into quenby_host) so that the exported names live
-// in the shared object itself.
+// The plug-in library's exported entry point. Compiled into each plug-in target
+// (not into quenby_host) so that the exported names live in the library itself.
+// The load hook that records the library's module is the platform's
+// (platform/loadhook_*.cpp), linked into each plug-in beside this file.
 #include "host/audioeffect.h"
-#include "platform/module.h"
 
+#if defined(_WIN32)
+// A DLL exports what its module-definition file lists (cmake/QuenbyPlugin.cmake),
+// which also gives the entry point its older name `main`.
+#define QUENBY_EXPORT
+#else
 #define QUENBY_EXPORT __attribute__((visibility("default")))
+#endif
 
 extern "C" {
 
@@ -12,11 +18,14 @@ extern "C" {
 // the host callback is missing, the host answers 0 to audioMasterVersion, or
 // the effect cannot be built. Nothing is thrown into the host.
 // Thread: the host's user-interface thread, once per instance.
-QUENBY_EXPORT AEffect* VSTPluginMain(audioMasterCallback audioMaster);
+QUENBY_EXPORT QUENBY_HOST_ENTRY AEffect* VSTPluginMain(audioMasterCallback audioMaster);
 
+#if !defined(_WIN32)
 // The same entry point under the older name `main`. The asm label gives the
 // symbol its name without making this function the program's main.
-QUENBY_EXPORT AEffect* vstMainAlias(audioMasterCallback audioMaster) __asm__("main");
+QUENBY_EXPORT QUENBY_HOST_ENTRY AEffect*
+vstMainAlias(audioMasterCallback audioMaster) __asm__("main");
+#endif
 
 } // extern "C"
 
@@ -36,15 +45,8 @@ AEffect* VSTPluginMain(audioMasterCallback audioMaster) {
     }
 }
 
+#if !defined(_WIN32)
 AEffect* vstMainAlias(audioMasterCallback audioMaster) {
     return VSTPluginMain(audioMaster);
 }
-
-namespace {
-
-// Load hook: only records the module handle; no other work at load time.
-__attribute__((constructor)) void onLibraryLoad() {
-    platform::storeModuleHandle(reinterpret_cast<const void*>(&VSTPluginMain));
-}
-
-} // namespace
+#endif

@@ -5,6 +5,7 @@
 #include "framework/pluginparameter.h"
 #include "framework/trace.h"
 #include "limiter/QuenbyLimiterSites.h"
+#include "limiter/QuenbyLimiterVSTEditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,7 @@ QuenbyLimiterVST::QuenbyLimiterVST(audioMasterCallback audioMaster)
 
     doParameterSetup();
     doComponentSetup();
+    new QuenbyLimiterVSTEditor(this); // registers itself; the effect owns it
 }
 
 QuenbyLimiterVST::~QuenbyLimiterVST() {
@@ -114,8 +116,7 @@ void QuenbyLimiterVST::doComponentSetup() {
     limiter = std::make_unique<QuenbyLimiter>(kBlockLength);
     // Room for a host that uses blocks of up to N frames; setBlockSize and the
     // first larger block make more.
-    inputBuffer.reserve(2 * kBlockLength);
-    outputBuffer.reserve(2 * kBlockLength);
+    reserveFifos(kBlockLength);
     setInitialDelay(static_cast<VstInt32>(kBlockLength));
 }
 
@@ -135,25 +136,42 @@ uint32_t QuenbyLimiterVST::latencyFor(uint32_t hostBlockFrames, uint32_t blockLe
 
 void QuenbyLimiterVST::setBlockSize(VstInt32 blockSize) {
     AbstractAudioEffect::setBlockSize(blockSize);
-    if (blockSize < 1 || processingStarted.load(std::memory_order_relaxed))
+    // Once processing has started the latency stays as it is, and a resumed host
+    // may be processing right now: the FIFOs then grow on the audio thread when a
+    // longer block arrives.
+    if (blockSize < 1 || (processingStarted.load(std::memory_order_relaxed) && !isSuspended()))
         return;
     spl::runGuarded(kUnit, kSetBlockSizeGuard, [&] {
-        const auto hostFrames = static_cast<uint32_t>(blockSize);
-        const uint32_t latency = latencyFor(hostFrames, kBlockLength);
-        const uint32_t priming = latency - kBlockLength;
-        // The most each FIFO holds for this host: the input less than N frames plus
-        // one host block; the output the priming, the blocks one call completes and
-        // what is left of the call before.
-        const uint32_t hostCapped = std::min(hostFrames, spl::DefaultClip::kMaxLength);
-        inputBuffer.reserve(kBlockLength + hostCapped);
-        outputBuffer.reserve(priming + 2 * kBlockLength + 2 * hostCapped);
-        primingFrames.store(priming, std::memory_order_relaxed);
-        setInitialDelay(static_cast<VstInt32>(latency));
+        whileNotProcessing([&] {
+            const auto hostFrames = static_cast<uint32_t>(blockSize);
+            const uint32_t latency = latencyFor(hostFrames, kBlockLength);
+            const bool started = processingStarted.load(std::memory_order_relaxed);
+            if (!started) {
+                primingFrames = latency - kBlockLength;
+                setInitialDelay(static_cast<VstInt32>(latency));
+            }
+            if (isSuspended())
+                reserveFifos(std::min(hostFrames, spl::DefaultClip::kMaxLength));
+        });
     });
 }
 
+void QuenbyLimiterVST::reserveFifos(uint32_t hostFrames) {
+    if (hostFrames <= fifoFrames)
+        return;
+    // The most each FIFO holds while a call of hostFrames frames runs: the input
+    // less than N frames left from before plus the call's frames; the output the
+    // silence not yet given to the host (at most N - 1 frames in all, so what it
+    // still holds from earlier calls is less than N frames, less the input left)
+    // plus the blocks the call completes. Both stay below N + hostFrames.
+    const uint32_t frames = (kBlockLength - 1) + hostFrames;
+    inputBuffer.reserve(frames);
+    outputBuffer.reserve(frames);
+    fifoFrames = hostFrames;
+}
+
 void QuenbyLimiterVST::doProcess(spl::Clip& input, spl::Clip& output) {
-    startCall();
+    startCall(input.getLength());
     inputBuffer.write(input);
     processWaitingBlocks();
     deliverOutput(output);
@@ -167,23 +185,23 @@ void QuenbyLimiterVST::processHostFrames(const spl::HostFrames& host) {
         AbstractAudioEffect::processHostFrames(host);
         return;
     }
-    startCall();
     const uint32_t frames = host.getLength();
+    startCall(frames);
     const auto room = inputBuffer.append(frames);
     host.readInput(0, room.firstFrames, room.first);
     host.readInput(room.firstFrames, frames - room.firstFrames, room.second);
     processWaitingBlocks();
 
-    const uint32_t available = std::min(frames, outputBuffer.getLength());
-    const uint32_t missing = frames - available;
-    const auto ready = outputBuffer.front(available);
-    host.writeSilence(0, missing);
-    host.writeOutput(missing, ready.firstFrames, ready.first);
-    host.writeOutput(missing + ready.firstFrames, available - ready.firstFrames, ready.second);
-    outputBuffer.skip(available);
+    const Delivery delivery = planDelivery(frames);
+    const auto ready = outputBuffer.front(delivery.processed);
+    host.writeSilence(0, delivery.silence);
+    host.writeOutput(delivery.silence, ready.firstFrames, ready.first);
+    host.writeOutput(delivery.silence + ready.firstFrames, delivery.processed - ready.firstFrames,
+                     ready.second);
+    outputBuffer.skip(delivery.processed);
 }
 
-void QuenbyLimiterVST::startCall() {
+void QuenbyLimiterVST::startCall(uint32_t hostFrames) {
     spl::traceStep("QuenbyLimiterVST::doProcess()", kUnit, kDoProcessTrace);
     limiter->inGain = getPluginParameter(kInGain)->getCurrentValue();
     limiter->ceiling = getPluginParameter(kCeiling)->getCurrentValue();
@@ -192,10 +210,10 @@ void QuenbyLimiterVST::startCall() {
     if (!processingStarted.load(std::memory_order_relaxed)) {
         // The audio thread is the only writer: a plain store, no read-modify-write.
         processingStarted.store(true, std::memory_order_relaxed);
-        const uint32_t priming = primingFrames.load(std::memory_order_relaxed);
-        if (priming > 0)
-            outputBuffer.write(spl::ZeroClip(priming, kChannels));
+        owedSilence = primingFrames;
     }
+    // The growth point: a longer block than the FIFOs are prepared for.
+    reserveFifos(hostFrames);
 }
 
 // Each whole block waiting in the input FIFO goes through the limiter. The limiter
@@ -212,22 +230,46 @@ void QuenbyLimiterVST::processWaitingBlocks() {
     }
 }
 
+// Silence inserted so far is the priming (less than N frames), plus, once, the
+// shortfall and its top-up, which make it N - 1. The output then always lags the
+// input by at least N - 1 frames, and the input FIFO holds at most N - 1 frames
+// not yet processed: every frame a host call asks for is processed by the end
+// of that call, so no call falls short again.
+QuenbyLimiterVST::Delivery QuenbyLimiterVST::planDelivery(uint32_t frames) {
+    const uint32_t owed = std::min(frames, owedSilence);
+    owedSilence -= owed;
+    uint32_t processed = std::min(frames - owed, outputBuffer.getLength());
+    const uint32_t missing = frames - owed - processed;
+    if (missing > 0 && !latencyRaised) {
+        latencyRaised = true;
+        const uint32_t inserted = primingFrames + missing;
+        const uint32_t topUp = inserted < kBlockLength - 1 ? kBlockLength - 1 - inserted : 0;
+        // The top-up follows the missing frames at the start of this call; what
+        // does not fit opens the next calls.
+        const uint32_t here = std::min(topUp, processed);
+        processed -= here;
+        owedSilence += topUp - here;
+        setInitialDelay(static_cast<VstInt32>(2 * kBlockLength - 1));
+        ioChanged();
+    }
+    return {frames - processed, processed};
+}
+
 void QuenbyLimiterVST::deliverOutput(spl::Clip& output) {
-    const uint32_t frames = output.getLength();
-    const uint32_t available = std::min(frames, outputBuffer.getLength());
-    const uint32_t missing = frames - available;
+    const Delivery delivery = planDelivery(output.getLength());
+    const uint32_t available = delivery.processed;
     if (available == 0)
         return;
     // The adapter's output is a stereo DefaultClip: the frames go straight from the
     // FIFO into its storage, behind the silent ones.
     if (auto* stored = dynamic_cast<spl::DefaultClip*>(&output);
         stored != nullptr && stored->getChannels() == kChannels) {
-        outputBuffer.copyFrames(stored->writeFrames(0, missing, available), available);
+        outputBuffer.copyFrames(stored->writeFrames(0, delivery.silence, available), available);
     } else {
         outputBuffer.read(ready, available);
         for (uint32_t p = 0; p < available; ++p)
             for (uint32_t c = 0; c < kChannels; ++c)
-                output.setValue(c, missing + p, ready.getValue(c, p));
+                output.setValue(c, delivery.silence + p, ready.getValue(c, p));
     }
     outputBuffer.skip(available);
 }

@@ -8,8 +8,12 @@ namespace platform {
 using ModuleHandle = void*;
 
 // Load hook: records the module that contains `addressInModule` (any
-// function or object of the library) as this library's module. Called once
-// from the library's load-time constructor; cheap, no allocation, no output.
+// function or object of the library) as this library's module. Called by the
+// library's load hook, platform/loadhook_<os>.cpp: on Linux once, from a
+// load-time constructor; on Windows from DllMain at every attach and detach
+// notification, with the module handle itself (the module's base address).
+// Recording the same module again changes nothing. Cheap, no allocation, no
+// output; a null address or one outside any module is ignored.
 void storeModuleHandle(const void* addressInModule) noexcept;
 
 // The module recorded by the load hook, or null. Each plug-in library has its

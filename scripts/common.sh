@@ -6,12 +6,58 @@ QUENBY_JOBS="$(nproc 2>/dev/null || echo 2)"
 # Installs the packages of scripts/packages.txt that are missing; asks apt
 # only when something is missing. Uses sudo only when not running as root.
 quenby_install_packages() {
+    quenby_install_package_list "$QUENBY_ROOT/scripts/packages.txt"
+}
+
+# quenby_install_package_list <file>: the packages it lists, one per line
+# (blank lines and # comments skipped), that are missing.
+quenby_install_package_list() {
     local package packages=()
     while read -r package; do
         [[ -z "$package" || "$package" == \#* ]] && continue
         packages+=("$package")
-    done < "$QUENBY_ROOT/scripts/packages.txt"
+    done < "$1"
     quenby_install_extra_packages "${packages[@]}"
+}
+
+# Runs a command as root: directly when root, else through sudo.
+quenby_as_root() {
+    if [[ "$(id -u)" -ne 0 ]]; then
+        sudo "$@"
+    else
+        "$@"
+    fi
+}
+
+# The Windows jobs' packages (scripts/packages-windows.txt): mingw-w64, its zlib
+# and Wine. wine32 comes from the i386 architecture, which is enabled first, and
+# libpng is built from Debian's source package, for which deb-src entries
+# mirroring the machine's Debian deb entries are added when apt knows no
+# sources yet. CI machines start fresh, so every step checks before it changes.
+quenby_install_windows_packages() {
+    local changed=0
+    if ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "Enabling the i386 architecture (wine32)"
+        quenby_as_root dpkg --add-architecture i386
+        changed=1
+    fi
+    if [[ -z "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]]; then
+        echo "Adding deb-src entries (libpng's Debian source package)"
+        local debian=/etc/apt/sources.list.d/debian.sources
+        if [[ -f "$debian" ]]; then
+            sed -E 's/^Types:.*$/Types: deb-src/' "$debian" |
+                quenby_as_root tee /etc/apt/sources.list.d/quenby-deb-src.sources >/dev/null
+        else
+            grep -hE '^deb\s' /etc/apt/sources.list |
+                sed -E 's/^deb\s/deb-src /' |
+                quenby_as_root tee /etc/apt/sources.list.d/quenby-deb-src.list >/dev/null
+        fi
+        changed=1
+    fi
+    if [[ $changed -eq 1 ]]; then
+        quenby_as_root apt-get update
+    fi
+    quenby_install_package_list "$QUENBY_ROOT/scripts/packages-windows.txt"
 }
 
 # quenby_install_extra_packages <package...>: installs those that are missing.
@@ -35,30 +81,25 @@ quenby_install_extra_packages() {
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
 
-# quenby_configure <build dir> <build type> [cmake options...]
-quenby_configure() {
-    local dir="$1" type="$2"
-    shift 2
-    cmake -S "$QUENBY_ROOT" -B "$QUENBY_ROOT/$dir" -DCMAKE_BUILD_TYPE="$type" "$@"
-}
+# Builds and test runs use every core unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$QUENBY_JOBS}"
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$QUENBY_JOBS}"
 
-# quenby_build <build dir> [targets...]: everything when no target is named.
-quenby_build() {
-    local dir="$1"
+# quenby_preset_build <preset> [targets...]: configures with a preset of
+# CMakePresets.json and builds everything, or only the targets named.
+quenby_preset_build() {
+    local preset="$1"
     shift
     local targets=()
     if [[ $# -gt 0 ]]; then
         targets=(--target "$@")
     fi
-    cmake --build "$QUENBY_ROOT/$dir" -j "$QUENBY_JOBS" "${targets[@]}"
+    cmake --preset "$preset" -S "$QUENBY_ROOT"
+    cmake --build --preset "$preset" "${targets[@]}"
 }
 
-# quenby_test_job <build dir> <build type> [cmake options...]
-# Configures, builds everything in that directory and runs its tests.
-quenby_test_job() {
-    local dir="$1"
-    echo "=== test job: $dir ($2) ${*:3}"
-    quenby_configure "$@"
-    quenby_build "$dir"
-    ctest --test-dir "$QUENBY_ROOT/$dir" --output-on-failure -j "$QUENBY_JOBS"
+# quenby_workflow <preset>: configure, build and test as the workflow preset says.
+quenby_workflow() {
+    echo "=== test job: $1"
+    (cd "$QUENBY_ROOT" && cmake --workflow --preset "$1")
 }

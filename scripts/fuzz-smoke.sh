@@ -9,9 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-45}
 build=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUENBY_BUILD_FUZZ=ON -DQUENBY_BUILD_BENCH=OFF -DQUENBY_WERROR=ON >/dev/null
-cmake --build "$build" -j2 --target riff_reader_fuzz make_riff_seeds
+cmake --workflow --preset fuzz >/dev/null
 
 mkdir -p "$build/riff-seeds" "$build/riff-corpus" "$build/riff-artifacts"
 "$build/tests/fuzz/make_riff_seeds" "$build/riff-seeds"

@@ -79,10 +79,19 @@ template <typename Transform>
 void FFTBase::transformChannels(Clip& block, Transform transform) {
     const uint32_t length = block.getLength();
     prepare(length);
+    // DefaultClip loads one channel in place. The base setChannel reshapes the clip
+    // through setLength, which would clear the other channels, so any other clip
+    // takes the channel back sample by sample.
+    auto* stored = dynamic_cast<DefaultClip*>(&block);
     for (uint32_t c = 0; c < block.getChannels(); ++c) {
         block.getChannel(work_, c);
         transform(&work_[0]);
-        block.setChannel(work_, c);
+        if (stored != nullptr) {
+            stored->setChannel(work_, c);
+        } else {
+            for (uint32_t p = 0; p < length; ++p)
+                block.setValue(c, p, work_[p]);
+        }
     }
     scaling_.setFactor(std::sqrt(2.0 / double(length)));
     scaling_.process(block);

@@ -35,12 +35,16 @@ void IntegerPCM::encode(const double* samples, std::size_t count, uint32_t bytes
     const int64_t full = powers_[bytesPerSample];
     const int64_t half = full / 2;
     const double scale = static_cast<double>(half - 1);
+    // Clamped in the scaled domain, so that every code (the most negative one
+    // too) survives decode followed by encode.
+    const double lowest = -static_cast<double>(half);
+    const double highest = scale;
     for (std::size_t i = 0; i < count; ++i) {
-        double x = samples[i];
-        if (std::isnan(x))
-            x = 0.0;
-        x = x < -1.0 ? -1.0 : (x > 1.0 ? 1.0 : x);
-        auto code = static_cast<int64_t>(std::floor(x * scale));
+        double scaled = samples[i] * scale;
+        if (std::isnan(scaled))
+            scaled = 0.0;
+        scaled = scaled < lowest ? lowest : (scaled > highest ? highest : scaled);
+        auto code = static_cast<int64_t>(std::lround(scaled));
         if (bytesPerSample == 1)
             code += half;
         else if (code < 0)

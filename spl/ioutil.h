@@ -37,8 +37,10 @@ inline void writeLittleEndian32(unsigned char* bytes, uint32_t value) noexcept {
         bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// Linear integer PCM of 1 to 4 bytes per sample. Encoding clamps to [-1, 1],
-// scales by half - 1 and rounds down; NaN is stored as silence.
+// Linear integer PCM of 1 to 4 bytes per sample. Encoding scales by half - 1,
+// rounds to the nearest code (halves away from zero) and clamps to the codes the
+// width holds, so decode followed by encode gives back every code unchanged;
+// NaN is stored as silence.
 class IntegerPCM {
 public:
     static constexpr uint32_t kMaxBytes = 4;

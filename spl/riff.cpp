@@ -82,13 +82,19 @@ uint32_t framesPerSlice(uint32_t bytesPerFrame) {
     return static_cast<uint32_t>(std::max<std::size_t>(1, kSliceBytes / bytesPerFrame));
 }
 
+// A sample rate the header can state: at least 1 Hz, and a byte rate (rate x bytes
+// per frame) that fits its 32-bit field. Writer and reader take the same rates, so
+// every file written can be read back.
+bool isStatedRate(uint32_t sampleRate, uint64_t bytesPerFrame) {
+    return sampleRate >= 1 && bytesPerFrame * sampleRate <= std::numeric_limits<uint32_t>::max();
+}
+
 // The header can state the format: channels and sample size fit their 16-bit
-// fields and the byte rate its 32-bit field.
+// fields and the sample rate its fields.
 void checkFormat(const RiffWaveInfo& info) {
     const uint64_t bytesPerFrame = uint64_t{info._numChannels} * info._numBytesPerSample;
     if (info._numChannels == 0 || info._numBytesPerSample == 0 || bytesPerFrame > 0xFFFF ||
-        bytesPerFrame * info._numSamplePerSec > std::numeric_limits<uint32_t>::max() ||
-        info._formatId > 0xFFFF)
+        !isStatedRate(info._numSamplePerSec, bytesPerFrame) || info._formatId > 0xFFFF)
         raiseError(kBadWriterFormat, kUnit, kWriterFormat);
 }
 
@@ -196,22 +202,39 @@ void RiffWriter::write(const Clip& source) {
             values = storing->readFrames(0, first, count);
         } else {
             samples_.resize(numValues);
-            for (uint32_t p = 0; p < count; ++p)
-                for (uint32_t c = 0; c < channels; ++c)
-                    samples_[std::size_t{p} * channels + c] = source.getValue(c, first + p);
+            uint32_t p = 0;
+            try {
+                for (; p < count; ++p)
+                    for (uint32_t c = 0; c < channels; ++c)
+                        samples_[std::size_t{p} * channels + c] = source.getValue(c, first + p);
+            } catch (...) {
+                // The source failed part-way: the whole frames read before the failure
+                // still go into the file (a failing stream then stays unreported), and
+                // the source's error goes on to the caller.
+                appendSamples(samples_.data(), std::size_t{p} * channels);
+                throw;
+            }
             values = samples_.data();
         }
-        bytes_.resize(numValues * info_._numBytesPerSample);
-        if (info_._formatId == RiffWaveInfo::kIntegerPCM)
-            integerPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
-        else
-            floatPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
-        stream_->write(reinterpret_cast<const char*>(bytes_.data()),
-                       static_cast<std::streamsize>(bytes_.size()));
-        if (!*stream_)
+        if (!appendSamples(values, numValues))
             raiseError(kCannotWrite, kUnit, kDataWrite);
-        numSamples_ += static_cast<uint32_t>(numValues);
     }
+}
+
+bool RiffWriter::appendSamples(const double* values, std::size_t numValues) {
+    if (numValues == 0)
+        return true;
+    bytes_.resize(numValues * info_._numBytesPerSample);
+    if (info_._formatId == RiffWaveInfo::kIntegerPCM)
+        integerPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
+    else
+        floatPCM_.encode(values, numValues, info_._numBytesPerSample, bytes_.data());
+    stream_->write(reinterpret_cast<const char*>(bytes_.data()),
+                   static_cast<std::streamsize>(bytes_.size()));
+    if (!*stream_)
+        return false;
+    numSamples_ += static_cast<uint32_t>(numValues);
+    return true;
 }
 
 void RiffWriter::finish() {
@@ -288,11 +311,12 @@ void RiffReader::parseHeader() {
         raiseError(kSize, kUnit, kShortHeader);
     if (std::memcmp(riff + 8, "WAVE", 4) != 0)
         raiseError(kNotRiffWave, kUnit, kMagicWave);
-    const uint32_t riffSize = readLittleEndian32(riff + 4);
-    if (riffSize < 4)
+    if (readLittleEndian32(riff + 4) < 4)
         raiseError(kSize, kUnit, kRiffSize);
-    // The RIFF chunk holds what its size says, as far as the file has it.
-    const uint64_t limit = std::min<uint64_t>(fileBytes, uint64_t{riffSize} + 8);
+    // The chunks are looked for as far as the file reaches, not only as far as the
+    // RIFF size says: some writers leave that size short, and the data chunk's own
+    // size is the one to trust.
+    const uint64_t limit = fileBytes;
 
     bool haveFormat = false;
     bool haveData = false;
@@ -357,7 +381,7 @@ void RiffReader::parseHeader() {
         raiseError(kNoChannels, kUnit, kChannelCount);
     if (blockAlign != channels * (bitsPerSample / 8))
         raiseError(kBlockAlign, kUnit, kBlockAlignment);
-    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate)
+    if (!isStatedRate(sampleRate, blockAlign))
         raiseError(kSampleRate, kUnit, kRate);
 
     info_ = RiffWaveInfo(formatTag, sampleRate, channels, bitsPerSample / 8);
@@ -380,7 +404,10 @@ void RiffReader::read(Clip& destination, uint32_t length) {
     auto* storing = dynamic_cast<DefaultClip*>(&destination);
     if (position_ == numFrames_) {
         if (storing != nullptr) {
-            storing->setLength(storing->getLength());
+            // In place: setLength would refuse a clip longer than the constructor
+            // admits, which assign can make.
+            const uint32_t frames = storing->getLength();
+            std::fill_n(storing->writeFrames(0, 0, frames), std::size_t{frames} * channels, 0.0);
         } else {
             for (uint32_t p = 0; p < destination.getLength(); ++p)
                 for (uint32_t c = 0; c < channels; ++c)

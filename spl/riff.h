@@ -12,9 +12,15 @@
 // byte), accepts format tags 1 (integer PCM: 8, 16, 24 or 32 bits), 3 (IEEE
 // float: 32 or 64 bits) and the extensible tag whose sub-format is one of those,
 // and rejects everything else with spl's runtime error, unit "riff". Nothing is
-// read beyond the file, the RIFF chunk or the data chunk. A data chunk that
-// claims more bytes than the file holds (a truncated file) is read as far as the
-// file reaches, in whole frames.
+// read beyond the file or the data chunk. The data chunk's size decides how many
+// frames there are, bounded only by the file: a data chunk that claims more bytes
+// than the file holds (a truncated file) is read as far as the file reaches, in
+// whole frames, and a RIFF size that ends before the chunks it holds (some
+// writers leave it so) cuts nothing.
+//
+// Sample rates: writer and reader take the same ones, every rate from 1 Hz up to
+// the one whose byte rate (rate x bytes per frame) still fits the header's 32-bit
+// field, so every file written can be read back.
 //
 // A reader or writer is used by one thread at a time. Both own their file when
 // made from a path; made from a stream, they use it and leave it open.
@@ -69,8 +75,10 @@ public:
 // write() checks the channel count and the format before writing anything and
 // codes the clip in slices through a byte buffer kept by the object. The data
 // size is a u32: a write that would take it past what the header can state fails
-// with "size" and writes nothing. A write that fails part-way (the stream fails)
-// keeps the slices written before and counts them.
+// with "size" and writes nothing. A write that fails part-way keeps in the file,
+// and counts, what was written before the failure: the slices the stream took
+// when the stream fails, every whole frame read before the failure when the
+// source fails (its error then reaches the caller unchanged).
 class RiffWriter : public StreamSink {
 public:
     static constexpr uint32_t kHeaderBytes = 44;
@@ -95,6 +103,9 @@ public:
 
 private:
     void writeHeader();
+    // Codes `numValues` samples and writes them; counts them when the stream took
+    // them, and answers whether it did.
+    bool appendSamples(const double* values, std::size_t numValues);
     void finish();
 
     std::unique_ptr<std::ostream> ownedStream_;
@@ -115,10 +126,6 @@ private:
 // destination's samples to 0.0 over its current length.
 class RiffReader : public StreamSource {
 public:
-    // Accepted sample rates, in Hz.
-    static constexpr uint32_t kMinSampleRate = 1;
-    static constexpr uint32_t kMaxSampleRate = 1'000'000;
-
     explicit RiffReader(const std::string& path);
     // The stream must be seekable; its current position is byte 0 of the file.
     explicit RiffReader(std::istream& stream);

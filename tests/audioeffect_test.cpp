@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -13,10 +14,20 @@
 
 namespace {
 
+struct HostCall {
+    VstInt32 opcode;
+    VstInt32 index;
+    VstIntPtr value;
+    void* ptr;
+    float opt;
+};
+std::vector<HostCall> sentCalls;
 std::vector<VstInt32> sentOpcodes;
 VstIntPtr versionAnswer = kVstVersion;
 
-VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
+VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                        float opt) {
+    sentCalls.push_back({opcode, index, value, ptr, opt});
     sentOpcodes.push_back(opcode);
     return opcode == audioMasterVersion ? versionAnswer : 0;
 }
@@ -96,6 +107,7 @@ private:
 class HostInterface : public testing::Test {
 protected:
     void SetUp() override {
+        sentCalls.clear();
         sentOpcodes.clear();
         versionAnswer = kVstVersion;
     }
@@ -204,6 +216,35 @@ TEST_F(HostInterface, ResumeAsksForMidiOnlyForSynths) {
     effect.dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
     EXPECT_EQ(sentOpcodes, std::vector<VstInt32>{audioMasterWantMidi});
     EXPECT_EQ(effect.dispatcher(effGetPlugCategory, 0, 0, nullptr, 0.0f), kPlugCategSynth);
+}
+
+// The editor's gestures and idle pump, and the latency notice, reach the host as
+// exactly one call each: the published opcode numbers, the index where one is
+// given, nothing else. A swap of two opcodes must show here.
+TEST_F(HostInterface, HostNoticesSendExactlyTheirOpcodeAndIndex) {
+    const struct {
+        const char* what;
+        std::function<void(ProbeEffect&)> send;
+        VstInt32 opcode;
+        VstInt32 index;
+    } cases[] = {
+        {"beginEdit", [](ProbeEffect& e) { e.beginEdit(2); }, 43, 2},
+        {"endEdit", [](ProbeEffect& e) { e.endEdit(1); }, 44, 1},
+        {"masterIdle", [](ProbeEffect& e) { e.masterIdle(); }, 3, 0},
+        {"ioChanged", [](ProbeEffect& e) { e.ioChanged(); }, 13, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeEffect effect;
+        sentCalls.clear();
+        c.send(effect);
+        ASSERT_EQ(sentCalls.size(), 1u);
+        EXPECT_EQ(sentCalls[0].opcode, c.opcode);
+        EXPECT_EQ(sentCalls[0].index, c.index);
+        EXPECT_EQ(sentCalls[0].value, 0);
+        EXPECT_EQ(sentCalls[0].ptr, nullptr);
+        EXPECT_EQ(sentCalls[0].opt, 0.0f);
+    }
 }
 
 TEST_F(HostInterface, SpeakerArrangementsAreSizedForTheirChannels) {

@@ -212,6 +212,20 @@ TEST(DefaultClip, AssignTakesTheSourceShapeAndValues) {
     EXPECT_EQ(samplesOf(clip), (SampleVector{1, 2, 3, 4}));
 }
 
+// The one check made after the target has changed: a source that fails part-way
+// leaves the target in the source's shape with the frames copied so far, the
+// rest silent.
+TEST(DefaultClip, FailedAssignKeepsTheSourceShapeAndTheValuesCopiedSoFar) {
+    DefaultClip source = clipOf(2, {1, 2, 3, 4, 5, 6, 7, 8});
+    const RangedClip view(source, 0, 4);
+    source.setInterleaved(SampleVector{1, 2, 3, 4}); // the view's frames 2 and 3 are gone
+    DefaultClip clip = clipOf(1, {9, 9, 9});
+    EXPECT_EQ(messageOf([&] { clip.assign(view); }), "assertion error (at clip, 596) ");
+    EXPECT_EQ(clip.getChannels(), 2u);
+    EXPECT_EQ(clip.getLength(), 4u);
+    EXPECT_EQ(samplesOf(clip), (SampleVector{1, 2, 3, 4, 0, 0, 0, 0}));
+}
+
 TEST(DefaultClip, SetInterleavedKeepsPartialFrameBeyondTheLength) {
     DefaultClip fromVector(0, 2);
     fromVector.setInterleaved(SampleVector{1, 2, 3, 4, 5});

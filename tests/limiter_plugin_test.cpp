@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -100,7 +102,6 @@ public:
 
     uint32_t blockLength() const { return GetParam().blockLength; }
 
-protected:
     PluginLibrary library{GetParam().path};
     Host host;
 };
@@ -113,31 +114,28 @@ std::vector<double> material(uint32_t frames, uint32_t seed = 7) {
     return testsignal::musicLikeStereo(frames, options);
 }
 
-// The frames a host receives in each call when the effect was not primed: the
-// processed stream `reference` (rendered with blocks of exactly N frames) with
-// silence wherever the host drew more frames than the FIFOs had completed.
+// What a host receives from an effect that was not primed: the processed stream
+// `reference` (rendered with blocks of exactly N frames) unchanged until the
+// first call that draws more frames than the FIFOs have completed (the first
+// whose end is not on a block boundary); that call starts with N - 1 frames of
+// silence, its shortfall topped up so that no later call can be short, and the
+// stream carries on behind them.
 template <typename Sample>
-Stereo<Sample> expectedWithShortfalls(const Stereo<Sample>& reference,
-                                      const std::vector<uint32_t>& blockSizes, uint32_t n,
-                                      std::size_t& insertedSilence) {
-    Stereo<Sample> expected;
-    std::size_t written = 0, delivered = 0;
-    insertedSilence = 0;
-    for (std::size_t call = 0; written < reference.frames(); ++call) {
-        const std::size_t frames = std::min<std::size_t>(blockSizes[call % blockSizes.size()],
-                                                         reference.frames() - written);
-        written += frames;
-        const std::size_t completed = written / n * n;
-        const std::size_t ready = std::min(frames, completed - delivered);
-        const std::size_t missing = frames - ready;
-        insertedSilence += missing;
-        expected.left.insert(expected.left.end(), missing, Sample(0));
-        expected.right.insert(expected.right.end(), missing, Sample(0));
-        expected.left.insert(expected.left.end(), reference.left.begin() + delivered,
-                             reference.left.begin() + delivered + ready);
-        expected.right.insert(expected.right.end(), reference.right.begin() + delivered,
-                              reference.right.begin() + delivered + ready);
-        delivered += ready;
+Stereo<Sample> expectedWithShortfall(const Stereo<Sample>& reference,
+                                     const std::vector<uint32_t>& blockSizes, uint32_t n) {
+    std::size_t before = 0; // frames delivered before the first short call
+    for (std::size_t call = 0; before < reference.frames(); ++call) {
+        const std::size_t frames = blockSizes[call % blockSizes.size()];
+        if ((before + frames) % n != 0)
+            break;
+        before += frames;
+    }
+    Stereo<Sample> expected = reference;
+    for (auto* channel : {&expected.left, &expected.right}) {
+        channel->insert(channel->begin() +
+                            static_cast<std::ptrdiff_t>(std::min(before, channel->size())),
+                        n - 1, Sample(0));
+        channel->resize(reference.frames());
     }
     return expected;
 }
@@ -164,9 +162,7 @@ void expectStreamRegroupedFaithfully(LimiterPlugin& test, const Build& build) {
         SCOPED_TRACE(sequence.size() == 1 ? std::to_string(sequence[0]) : "random 1..5000");
         auto effect = test.instantiate();
         const Stereo<Sample> output = render(*effect, input, sequence);
-        std::size_t silence = 0;
-        const Stereo<Sample> expected = expectedWithShortfalls(reference, sequence, n, silence);
-        EXPECT_LT(silence, n) << "silence inserted in all";
+        const Stereo<Sample> expected = expectedWithShortfall(reference, sequence, n);
         ASSERT_EQ(output.left, expected.left);
         ASSERT_EQ(output.right, expected.right);
         if (&sequence == &sequences.back()) {
@@ -231,6 +227,190 @@ TEST_P(LimiterPlugin, LatencyIsFixedOnceProcessingHasStarted) {
     render(*effect, input, {1000});
     effect->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(blockLength()));
     EXPECT_EQ(effect->aeffect()->initialDelay, reported);
+}
+
+// Suspend and resume (effMainsChanged) keep what the effect holds for its audio,
+// the FIFOs and the limiter's window, and the latency: a stream with a suspend,
+// a new block size and a resume in the middle comes out exactly as without.
+TEST_P(LimiterPlugin, SuspendAndResumeKeepTheStream) {
+    const auto input = Stereo<float>::fromInterleaved(material(10 * 4096 + 500));
+    const Stereo<float> uninterrupted = render(*instantiate(1000), input, {1000});
+
+    auto effect = instantiate(1000);
+    const VstInt32 reported = effect->aeffect()->initialDelay;
+    const std::size_t half = input.frames() / 2000 * 1000;
+    Stereo<float> first, second;
+    first.left.assign(input.left.begin(), input.left.begin() + half);
+    first.right.assign(input.right.begin(), input.right.begin() + half);
+    second.left.assign(input.left.begin() + half, input.left.end());
+    second.right.assign(input.right.begin() + half, input.right.end());
+    Stereo<float> output = render(*effect, first, {1000});
+    effect->dispatch(effMainsChanged, 0, 0);
+    effect->dispatch(effSetBlockSize, 0, 2048);
+    effect->dispatch(effMainsChanged, 0, 1);
+    const Stereo<float> rest = render(*effect, second, {1000});
+    output.left.insert(output.left.end(), rest.left.begin(), rest.left.end());
+    output.right.insert(output.right.end(), rest.right.begin(), rest.right.end());
+    EXPECT_EQ(output.left, uninterrupted.left);
+    EXPECT_EQ(output.right, uninterrupted.right);
+    EXPECT_EQ(effect->aeffect()->initialDelay, reported);
+}
+
+// ---- Latency under the call patterns of real hosts -----------------------------------
+
+// A host's calls: a declared block size (0: none) and the frames of each call.
+struct HostPattern {
+    std::string name;
+    uint32_t declared;
+    std::vector<uint32_t> calls;
+};
+
+// Cycles of `cycle` frames for `frames` frames in all, each cut in two where
+// `cutAt(position, cycle)` answers a point inside it (0: not cut).
+template <typename CutAt>
+std::vector<uint32_t> cycles(uint32_t cycle, std::size_t frames, CutAt cutAt) {
+    std::vector<uint32_t> calls;
+    for (std::size_t position = 0; position < frames; position += cycle) {
+        const uint32_t cut = cutAt(position, cycle);
+        if (cut > 0 && cut < cycle) {
+            calls.push_back(cut);
+            calls.push_back(cycle - cut);
+        } else {
+            calls.push_back(cycle);
+        }
+    }
+    return calls;
+}
+
+// The patterns seen from hosts at 1024-frame cycles (and a host that declares
+// one size and uses another, or declares nothing).
+std::vector<HostPattern> hostPatterns(std::size_t frames) {
+    const auto uncut = [](std::size_t, uint32_t) { return 0u; };
+    std::mt19937 random(23);
+    // The transport starts, and later locates while rolling: the first cycle
+    // after each comes in two calls.
+    // The locate falls in the last quarter of a 4096-frame block, where a split
+    // call of the standard build draws more than is ready.
+    const std::size_t locate = frames / 8192 * 4096 + 3072;
+    const auto roll = [locate](std::size_t position, uint32_t) {
+        return position == 0 || position == locate ? 300u : 0u;
+    };
+    // An automation point inside every fourth cycle on average.
+    const auto automation = [&random](std::size_t, uint32_t cycle) {
+        return random() % 4 == 0 ? 1 + static_cast<uint32_t>(random() % (cycle - 1)) : 0u;
+    };
+    // A loop of 10000 frames: the cycle that crosses its end wraps there.
+    const auto loop = [](std::size_t position, uint32_t cycle) {
+        const auto inLoop = static_cast<uint32_t>(position % 10000);
+        return inLoop + cycle > 10000 ? 10000 - inLoop : 0u;
+    };
+    return {
+        {"declared and kept (1024)", 1024, cycles(1024, frames, uncut)},
+        {"declared and kept (1000)", 1000, cycles(1000, frames, uncut)},
+        {"transport start and locate", 1024, cycles(1024, frames, roll)},
+        {"automation points", 1024, cycles(1024, frames, automation)},
+        {"loop wraps", 1024, cycles(1024, frames, loop)},
+        {"smaller blocks than declared", 1024, cycles(256, frames, uncut)},
+        {"never declares", 0, cycles(1024, frames, uncut)},
+    };
+}
+
+// Audio 20 dB below the ceiling and never zero: the limiter passes it unchanged,
+// so each output frame is either inserted silence, the limiter's initial
+// look-ahead (zeros) or one input frame, which shows where it came from.
+template <typename Sample>
+Stereo<Sample> quietNonZero(std::size_t frames) {
+    std::mt19937 random(31);
+    std::uniform_real_distribution<double> magnitude(0.01, 0.09);
+    Stereo<Sample> s;
+    for (std::size_t f = 0; f < frames; ++f) {
+        s.left.push_back(
+            static_cast<Sample>(random() % 2 ? magnitude(random) : -magnitude(random)));
+        s.right.push_back(
+            static_cast<Sample>(random() % 2 ? magnitude(random) : -magnitude(random)));
+    }
+    return s;
+}
+
+// Runs one pattern: every output frame that carries audio must be the next input
+// frame, exactly, delayed by the latency the effect reports after that call. The
+// report starts at what the declaration gives. Until a call draws more frames
+// than are ready, the effect inserts N - gcd(n, N) frames of silence in all
+// (none undeclared) and never calls the host; from that call on it has inserted
+// N - 1, reports 2N - 1, and has told the host once (audioMasterIOChanged).
+template <typename Sample>
+void expectLatencyHolds(LimiterPlugin& test, const HostPattern& pattern, bool& sawSwitch,
+                        bool& sawNoSwitch) {
+    const uint32_t n = test.blockLength();
+    const auto declaredLatency = pattern.declared > 0 ? n + (n - std::gcd(pattern.declared, n)) : n;
+    const uint32_t priming = declaredLatency - n;
+    bool shortfall = false; // a call whose end leaves more frames owed than are ready
+    std::size_t written = 0;
+    for (const uint32_t frames : pattern.calls) {
+        written += frames;
+        shortfall = shortfall || written % n > priming;
+    }
+
+    test.host.clearCalls();
+    auto effect = test.instantiate(pattern.declared);
+    EXPECT_EQ(effect->aeffect()->initialDelay, static_cast<VstInt32>(declaredLatency));
+    const auto input = quietNonZero<Sample>(written);
+    Stereo<Sample> output;
+    output.left.resize(written);
+    output.right.resize(written);
+    std::vector<Sample> inLeft, inRight;
+    std::size_t start = 0, next = 0, zeros = 0;
+    VstInt32 reported = 0;
+    for (const uint32_t frames : pattern.calls) {
+        inLeft.assign(input.left.begin() + start, input.left.begin() + start + frames);
+        inRight.assign(input.right.begin() + start, input.right.begin() + start + frames);
+        Sample* inputs[] = {inLeft.data(), inRight.data()};
+        Sample* outputs[] = {output.left.data() + start, output.right.data() + start};
+        if constexpr (std::is_same_v<Sample, float>)
+            effect->processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+        else
+            effect->processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+        reported = effect->aeffect()->initialDelay;
+        for (std::size_t t = start; t < start + frames; ++t) {
+            if (output.left[t] == Sample(0) && output.right[t] == Sample(0)) {
+                ++zeros;
+                continue;
+            }
+            ASSERT_EQ(output.left[t], input.left[next]) << "frame " << t;
+            ASSERT_EQ(output.right[t], input.right[next]) << "frame " << t;
+            ASSERT_EQ(t - next, static_cast<std::size_t>(reported)) << "measured delay at " << t;
+            ++next;
+        }
+        start += frames;
+    }
+    ASSERT_GT(next, 0u) << "no audio came through";
+    const std::size_t inserted = zeros - n; // less the look-ahead's zeros
+    const std::vector<hostkit::HostCall> calls = test.host.calls();
+    const auto ioChanged = std::count_if(calls.begin(), calls.end(), [](const auto& call) {
+        return call.opcode == audioMasterIOChanged;
+    });
+    if (shortfall) {
+        EXPECT_EQ(inserted, n - 1);
+        EXPECT_EQ(reported, static_cast<VstInt32>(2 * n - 1));
+        EXPECT_EQ(ioChanged, 1);
+        sawSwitch = true;
+    } else {
+        EXPECT_EQ(inserted, priming);
+        EXPECT_EQ(reported, static_cast<VstInt32>(declaredLatency));
+        EXPECT_EQ(ioChanged, 0);
+        sawNoSwitch = true;
+    }
+}
+
+TEST_P(LimiterPlugin, LatencyHoldsUnderTheCallPatternsOfRealHosts) {
+    bool sawSwitch = false, sawNoSwitch = false;
+    for (const HostPattern& pattern :
+         hostPatterns(std::max<std::size_t>(16 * blockLength(), 65536) + 4321)) {
+        SCOPED_TRACE(pattern.name);
+        expectLatencyHolds<float>(*this, pattern, sawSwitch, sawNoSwitch);
+        expectLatencyHolds<double>(*this, pattern, sawSwitch, sawNoSwitch);
+    }
+    EXPECT_TRUE(sawSwitch && sawNoSwitch) << "the table must show both outcomes";
 }
 
 template <typename Sample>
@@ -305,6 +485,65 @@ TEST_P(LimiterPlugin, InstancesOnSeparateThreadsStayIndependent) {
     EXPECT_EQ(firstOut.right, alone.right);
     EXPECT_EQ(secondOut.left, alone.left);
     EXPECT_EQ(secondOut.right, alone.right);
+}
+
+// A host's set-up calls on its control thread while its audio thread processes
+// blocks of random sizes in both precisions (run under ASan and TSan): storage
+// the audio thread uses is never resized under it. Each round starts a new
+// instance, so the first processing calls, which fix the latency, meet the
+// set-up calls too.
+TEST_P(LimiterPlugin, SetUpCallsDuringProcessingAreSafe) {
+    const auto input = Stereo<double>::fromInterleaved(material(3000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (uint32_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        auto effect = instantiate();
+        std::atomic<bool> done{false};
+        std::thread control([&] {
+            std::mt19937 random(round);
+            for (int i = 0; !done.load(); ++i) {
+                effect->dispatch(effSetBlockSize, 0, static_cast<VstIntPtr>(1 + random() % 8192));
+                effect->dispatch(effSetSampleRate, 0, 0, nullptr, i % 2 ? 48000.0f : 44100.0f);
+                effect->dispatch(effMainsChanged, 0, i % 3 == 0 ? 0 : 1);
+                effect->setParameter(i % 3, static_cast<float>(random() % 11) / 10.0f);
+                effect->getParameter((i + 1) % 3);
+                effect->text(effGetParamDisplay, i % 3);
+                effect->text(effGetParamName, (i + 2) % 3);
+            }
+        });
+        std::mt19937 random(1000 + round);
+        Stereo<float> floatOut = Stereo<float>::fromInterleaved(material(3000));
+        Stereo<double> doubleOut = input;
+        std::vector<float> floatIn[2];
+        std::vector<double> doubleIn[2];
+        bool finite = true;
+        for (int call = 0; call < 64 && finite && std::chrono::steady_clock::now() < end; ++call) {
+            const auto frames = static_cast<std::size_t>(1 + random() % 3000);
+            if (call % 2 == 0) {
+                floatIn[0].assign(input.left.begin(), input.left.end());
+                floatIn[1].assign(input.right.begin(), input.right.end());
+                float* inputs[] = {floatIn[0].data(), floatIn[1].data()};
+                float* outputs[] = {floatOut.left.data(), floatOut.right.data()};
+                effect->processReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+                finite = std::all_of(outputs, outputs + 2, [&](const float* channel) {
+                    return std::all_of(channel, channel + frames,
+                                       [](float v) { return std::isfinite(v); });
+                });
+            } else {
+                doubleIn[0] = input.left;
+                doubleIn[1] = input.right;
+                double* inputs[] = {doubleIn[0].data(), doubleIn[1].data()};
+                double* outputs[] = {doubleOut.left.data(), doubleOut.right.data()};
+                effect->processDoubleReplacing(inputs, outputs, static_cast<VstInt32>(frames));
+                finite = std::all_of(outputs, outputs + 2, [&](const double* channel) {
+                    return std::all_of(channel, channel + frames,
+                                       [](double v) { return std::isfinite(v); });
+                });
+            }
+        }
+        done = true;
+        control.join();
+        ASSERT_TRUE(finite) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LimiterPlugin, testing::ValuesIn(kBuilds),

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,11 +25,12 @@ using hostkit::Host;
 using hostkit::PluginLibrary;
 
 class PluginContract : public testing::TestWithParam<Build> {
-protected:
+public:
     std::unique_ptr<Effect> instantiate(const char* entryName = "VSTPluginMain") {
         return std::make_unique<Effect>(host.instantiate(library.entryPoint(entryName)));
     }
 
+protected:
     PluginLibrary library{GetParam().path};
     Host host;
 };
@@ -73,7 +77,7 @@ TEST_P(PluginContract, RecordFields) {
     EXPECT_EQ(record.numParams, 3);
     EXPECT_EQ(record.numInputs, 2);
     EXPECT_EQ(record.numOutputs, 2);
-    EXPECT_EQ(record.flags & ~effFlagsHasEditor, effFlagsCanReplacing | effFlagsCanDoubleReplacing);
+    EXPECT_EQ(record.flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsCanDoubleReplacing);
     EXPECT_EQ(record.initialDelay, static_cast<VstInt32>(GetParam().blockLength));
     EXPECT_EQ(hostkit::fourCharText(record.uniqueID), GetParam().uniqueId);
     EXPECT_EQ(record.version, 1);
@@ -100,10 +104,16 @@ TEST_P(PluginContract, RecordFields) {
 // zeroed scratch buffer as ptr: the answers that are not 0.
 TEST_P(PluginContract, AnswersEveryOpcode) {
     const std::map<VstInt32, VstIntPtr> nonZeroAnswers = {
-        {effIdentify, 0x4E764566},       {effCanBeAutomated, 1},
-        {effGetEffectName, 1},           {effGetVendorString, 1},
-        {effGetProductString, 1},        {effGetVendorVersion, 10202},
-        {effGetVstVersion, kVstVersion}, {effGetCurrentMidiProgram, -1},
+        {effIdentify, 0x4E764566},
+        {effCanBeAutomated, 1},
+        {effGetEffectName, 1},
+        {effGetVendorString, 1},
+        {effGetProductString, 1},
+        {effGetVendorVersion, 10202},
+        {effGetVstVersion, kVstVersion},
+        {effGetCurrentMidiProgram, -1},
+        {effEditGetRect, 1},
+        {effSetEditKnobMode, 1},
     };
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
@@ -163,7 +173,15 @@ TEST_P(PluginContract, ProgramChangesOnlyBelowProgramCount) {
     const struct {
         VstIntPtr set;
         VstIntPtr expected;
-    } steps[] = {{1, 0}, {7, 0}, {-1, -1}, {0, 0}};
+    } steps[] = {
+        {1, 0},
+        {7, 0},
+        {-1, -1},
+        {0, 0},
+        // Below the count only when cut to 32 bits: no program number.
+        {-(VstIntPtr{1} << 32) + 3, 0},
+        {VstIntPtr{INT32_MIN} - 1, 0},
+    };
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
     EXPECT_EQ(effect->dispatch(effGetProgram), 0);
@@ -214,19 +232,23 @@ TEST_P(PluginContract, WritesNothingThroughMissingOrUnusedPointers) {
     EXPECT_EQ(output, nullptr);
 }
 
-TEST_P(PluginContract, EditorOpcodesWithoutEditorAnswerZero) {
+// Before any open: the size is known, and the other editor opcodes do nothing
+// (no window is made for a null parent) and call nothing in the host.
+TEST_P(PluginContract, EditorOpcodesBeforeOpen) {
     auto effect = instantiate();
     ASSERT_TRUE(effect->valid());
-    if ((effect->aeffect()->flags & effFlagsHasEditor) != 0) {
-        GTEST_SKIP() << "this build attaches an editor";
-    }
-    ERect* rect = reinterpret_cast<ERect*>(&rect);
-    EXPECT_EQ(effect->dispatch(effEditGetRect, 0, 0, &rect), 0);
-    for (VstInt32 opcode :
-         std::initializer_list<VstInt32>{effEditOpen, effEditClose, effEditIdle, effEditKeyDown,
-                                         effEditKeyUp, effSetEditKnobMode}) {
+    host.clearCalls();
+    ERect* rect = nullptr;
+    ASSERT_EQ(effect->dispatch(effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ((std::vector<int>{rect->top, rect->left, rect->bottom, rect->right}),
+              (std::vector<int>{0, 0, 160, 640}));
+    for (VstInt32 opcode : std::initializer_list<VstInt32>{effEditOpen, effEditClose, effEditIdle,
+                                                           effEditKeyDown, effEditKeyUp}) {
         EXPECT_EQ(effect->dispatch(opcode, 'a', 2, nullptr, 1.0f), 0) << "opcode " << opcode;
     }
+    EXPECT_EQ(effect->dispatch(effSetEditKnobMode, 0, 2), 1);
+    EXPECT_TRUE(host.calls().empty());
 }
 
 TEST_P(PluginContract, CloseAnswersOne) {
@@ -325,6 +347,50 @@ TEST_P(PluginContract, FirstBlockIsSilentAndExactlySized) {
         ASSERT_TRUE(twice->valid());
         expectFirstBlockSilent<double>(*twice, frames, &Effect::processDoubleReplacing);
     }
+}
+
+// A call with a negative frame count or without buffers is refused before it
+// does anything: the host's buffers keep their samples, and processing has not
+// started, so a block size declared afterwards still sets the latency.
+template <typename Sample>
+void expectRefusedCallsTouchNothing(PluginContract& test,
+                                    void (Effect::*process)(Sample**, Sample**, VstInt32) const) {
+    const uint32_t n = test.GetParam().blockLength;
+    const auto declaredLatency = static_cast<VstInt32>(n + (n - std::gcd(1024u, n)));
+    const struct {
+        const char* what;
+        VstInt32 frames;
+        bool inputs, outputs, secondInput;
+    } cases[] = {
+        {"frame count -1", -1, true, true, true},
+        {"frame count -4096", -4096, true, true, true},
+        {"no input buffers", 64, false, true, true},
+        {"no output buffers", 64, true, false, true},
+        {"no buffers, no frames", 0, false, false, true},
+        {"one input channel missing", 64, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto effect = test.instantiate();
+        ASSERT_TRUE(effect->valid());
+        StereoBlock<Sample> in(64, Sample(0.5)), out(64, Sample(0.75));
+        Sample** inputs = in.channels();
+        if (!c.secondInput)
+            inputs[1] = nullptr;
+        (effect.get()->*process)(c.inputs ? inputs : nullptr, c.outputs ? out.channels() : nullptr,
+                                 c.frames);
+        for (const std::vector<Sample>* channel : {&out.left, &out.right})
+            EXPECT_EQ(std::vector<Sample>(channel->begin(), channel->end() - 1),
+                      std::vector<Sample>(64, Sample(0.75)));
+        EXPECT_EQ(in.left.front(), Sample(0.5));
+        effect->dispatch(effSetBlockSize, 0, 1024);
+        EXPECT_EQ(effect->aeffect()->initialDelay, declaredLatency);
+    }
+}
+
+TEST_P(PluginContract, RefusedProcessingCallsTouchNothing) {
+    expectRefusedCallsTouchNothing<float>(*this, &Effect::processReplacing);
+    expectRefusedCallsTouchNothing<double>(*this, &Effect::processDoubleReplacing);
 }
 
 // An effect whose construction fails (here its factory throws bad_alloc)

@@ -56,6 +56,28 @@ TEST(PluginAdapterRealtime, ProcessingAllocatesOnlyForALargerBlockThanEverBefore
     }
 }
 
+// While the host has the effect resumed it may be processing: a declared block
+// size is only recorded, and the storage grows on the audio thread when such a
+// block arrives.
+TEST(PluginAdapterRealtime, ABlockSizeDeclaredWhileResumedIsOnlyRecorded) {
+    ScriptedEffect effect;
+    effect.script = copyThrough;
+    effect.dispatcher(effSetBlockSize, 0, 512, nullptr, 0.0f);
+    effect.dispatcher(effMainsChanged, 0, 1, nullptr, 0.0f);
+    EXPECT_EQ(allocationsOfOneCall<float>(effect, 512), 0);
+
+    const AllocationCounter declaring;
+    effect.dispatcher(effSetBlockSize, 0, 2048, nullptr, 0.0f);
+    EXPECT_EQ(declaring.count(), 0);
+    EXPECT_EQ(effect.getBlockSize(), 2048);
+    EXPECT_GT(allocationsOfOneCall<float>(effect, 2048), 0); // the growth point
+
+    // Suspended, the host processes nothing: the storage is made ready at once.
+    effect.dispatcher(effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect.dispatcher(effSetBlockSize, 0, 4096, nullptr, 0.0f);
+    EXPECT_EQ(allocationsOfOneCall<float>(effect, 4096), 0);
+}
+
 TEST(PluginAdapterRealtime, ParameterCallsAllocateNothing) {
     ScriptedEffect effect;
     const long before = allocationCount();

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -448,7 +451,7 @@ TEST(PluginAdapterAudio, FrameCountsAtAndAroundTheLimits) {
         uint32_t lengthSeen;
         bool failure;
     } cases[] = {
-        {0, 1, 0, false},       {-5, 1, 0, false},      {1, 1, 1, false},
+        {0, 1, 0, false},       {-5, 0, 0, false},      {1, 1, 1, false},
         {kMax, 1, kMax, false}, {kMax + 1, 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -507,6 +510,7 @@ TEST(PluginAdapterAudio, NullHostBuffersAreLeftAlone) {
     float* oneMissing[] = {left, nullptr};
     effect.processReplacing(oneMissing, oneMissing, 4);
     effect.processReplacing(nullptr, nullptr, 4);
+    effect.processReplacing(nullptr, nullptr, 0);
     EXPECT_EQ(effect.processCalls, 0);
     EXPECT_TRUE(capture.events().empty());
 }
@@ -552,6 +556,45 @@ TEST(PluginAdapterThreads, ParameterCallsWhileProcessing) {
     audio.join();
     EXPECT_GE(lastGain.load(), 0.0);
     EXPECT_LE(lastGain.load(), 20.0);
+}
+
+// The host's set-up calls on a control thread while its audio thread processes
+// blocks of random sizes (run under ASan and TSan): storage the audio thread
+// uses must never be resized under it. Every call gives the copy of its input,
+// or silence where it met a set-up step that held the storage (possible only
+// for a host that processes while it has the effect suspended).
+TEST(PluginAdapterThreads, SetUpCallsWhileProcessingLeaveTheAudioStorageAlone) {
+    constexpr VstInt32 kLargest = 4096;
+    ScriptedEffect effect;
+    std::atomic<bool> done{false};
+    std::thread control([&] {
+        std::mt19937 random(3);
+        for (int round = 0; !done.load(); ++round) {
+            effect.dispatcher(effSetBlockSize, 0, 1 + random() % kLargest, nullptr, 0.0f);
+            effect.dispatcher(effSetSampleRate, 0, 0, nullptr, round % 2 ? 48000.0f : 44100.0f);
+            effect.dispatcher(effMainsChanged, 0, round % 3 == 0 ? 0 : 1, nullptr, 0.0f);
+            effect.setParameter(round % 3, static_cast<float>(round % 11) / 10.0f);
+            char text[9];
+            effect.getParameterDisplay(round % 3, text);
+            effect.getParameterName(round % 3, text);
+        }
+    });
+    std::mt19937 random(5);
+    HostBlock<float> host(kLargest);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    int calls = 0;
+    bool copiedOrSilent = true;
+    while (copiedOrSilent && std::chrono::steady_clock::now() < end) {
+        const auto frames = static_cast<VstInt32>(1 + random() % kLargest);
+        host.in[0][0] = static_cast<float>(++calls);
+        host.process(effect, frames);
+        const float first = host.out[0][0];
+        const float last = host.out[1][static_cast<std::size_t>(frames) - 1];
+        copiedOrSilent = (first == host.in[0][0] && last == -0.5f) || (first == 0 && last == 0);
+    }
+    done = true;
+    control.join();
+    EXPECT_TRUE(copiedOrSilent) << "call " << calls;
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 
 #include "riff_fixture.h"
 
+#include "clipsamples.h"
 #include "errormessage.h"
+
+#include "spl/error.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -42,22 +46,61 @@ int64_t storedInteger(const std::string& bytes, uint32_t n) {
     return v;
 }
 
-TEST(IntegerPCM, EncodesClampedAndRoundedDown) {
+TEST(IntegerPCM, EncodesRoundedToNearestAndClamped) {
     struct Case {
         double x;
         uint32_t bytes;
         int64_t stored; // unsigned code for 1 byte, signed otherwise
     };
     const Case cases[] = {
-        {1.5, 2, 32767},      {-0.5, 2, -16384},    {-1.0, 2, -32767},     {1.0, 1, 255},
-        {0.0, 1, 128},        {-1.0, 1, 1},         {1.0, 3, 8388607},     {-1.0, 4, -2147483647},
-        {0.25, 4, 536870911}, {std::nan(""), 2, 0}, {-1e300, 3, -8388607}, {0.0, 4, 0},
+        {1.5, 2, 32767},       {-0.5, 2, -16384},    {-1.0, 2, -32767},
+        {1.0, 1, 255},         {0.0, 1, 128},        {-1.0, 1, 1},
+        {-2.0, 1, 0},          {1.0, 3, 8388607},    {-1.0, 4, -2147483647},
+        {0.25, 4, 536870912},  {std::nan(""), 2, 0}, {-1e300, 3, -8388608},
+        {0.0, 4, 0},           {0.4 / 32767, 2, 0},  {0.6 / 32767, 2, 1},
+        {-0.6 / 32767, 2, -1},
     };
     const IntegerPCM codec;
     for (const Case& c : cases) {
         std::string out(c.bytes, '\0');
         codec.encode(c.x, c.bytes, reinterpret_cast<unsigned char*>(out.data()));
         EXPECT_EQ(storedInteger(out, c.bytes), c.stored) << c.x << " in " << c.bytes << " bytes";
+    }
+}
+
+// Regression: encoding rounded down, so half of the codes of an untouched file
+// came back one step lower. Every code of 8 and 16 bits, and a large sample of
+// 24 and 32-bit codes (both ends included), must survive decode then encode.
+TEST(IntegerPCM, DecodeThenEncodeGivesBackEveryCode) {
+    const IntegerPCM codec;
+    for (uint32_t bytes = 1; bytes <= 4; ++bytes) {
+        const int64_t full = int64_t{1} << (8 * bytes);
+        std::vector<int64_t> codes;
+        if (bytes <= 2) {
+            for (int64_t code = 0; code < full; ++code)
+                codes.push_back(code);
+        } else {
+            uint64_t state = 88172645463325252ull;
+            for (int i = 0; i < 1 << 20; ++i) {
+                state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+                codes.push_back(static_cast<int64_t>(state % static_cast<uint64_t>(full)));
+            }
+            for (int64_t edge :
+                 {int64_t{0}, int64_t{1}, full / 2 - 1, full / 2, full / 2 + 1, full - 1})
+                codes.push_back(edge);
+        }
+        std::vector<unsigned char> stored(codes.size() * bytes);
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            for (uint32_t b = 0; b < bytes; ++b)
+                stored[i * bytes + b] = static_cast<unsigned char>(codes[i] >> (8 * b));
+        std::vector<double> values(codes.size());
+        codec.decode(stored.data(), codes.size(), bytes, values.data());
+        std::vector<unsigned char> again(stored.size());
+        codec.encode(values.data(), values.size(), bytes, again.data());
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            changed += stored[i] != again[i];
+        EXPECT_EQ(changed, 0u) << bytes << " bytes per sample";
     }
 }
 
@@ -73,6 +116,46 @@ TEST(IntegerPCM, DecodesEveryWidthAndTheMostNegativeCode) {
     EXPECT_DOUBLE_EQ(codec.decode(max24, 3), 1.0);
     const unsigned char minus1in32[] = {0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_DOUBLE_EQ(codec.decode(minus1in32, 4), -1.0 / 2147483647.0);
+}
+
+// The stored bytes themselves, not only a round trip, which a swapped byte order
+// in both directions would pass.
+TEST(FloatPCM, StoresLittleEndianIeeeBytes) {
+    struct Case {
+        uint32_t bytesPerSample;
+        std::vector<double> values;
+        std::string stored; // the values one after another
+    };
+    const Case cases[] = {
+        {4,
+         {1.0, -2.5, 0.1},
+         std::string("\x00\x00\x80\x3F"
+                     "\x00\x00\x20\xC0"
+                     "\xCD\xCC\xCC\x3D",
+                     12)},
+        {8,
+         {1.0, -2.5, 0.1},
+         std::string("\x00\x00\x00\x00\x00\x00\xF0\x3F"
+                     "\x00\x00\x00\x00\x00\x00\x04\xC0"
+                     "\x9A\x99\x99\x99\x99\x99\xB9\x3F",
+                     24)},
+    };
+    const FloatPCM codec;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytesPerSample);
+        std::string out(c.stored.size(), '\0');
+        codec.encode(c.values.data(), c.values.size(), c.bytesPerSample,
+                     reinterpret_cast<unsigned char*>(out.data()));
+        EXPECT_EQ(out, c.stored);
+        std::vector<double> back(c.values.size());
+        codec.decode(reinterpret_cast<const unsigned char*>(c.stored.data()), back.size(),
+                     c.bytesPerSample, back.data());
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            const double expected =
+                c.bytesPerSample == 4 ? double(float(c.values[i])) : c.values[i];
+            EXPECT_EQ(back[i], expected) << i;
+        }
+    }
 }
 
 TEST(PCMCodecs, RejectUnsupportedSampleSizes) {
@@ -128,6 +211,50 @@ TEST(RiffWriter, RejectsBadWritesBeforeWritingAnything) {
     EXPECT_EQ(messageOf([&] { RiffWriter(path, RiffWaveInfo(1, 44100, 1, 0)); }),
               "unwritable format (at riff, 202) ");
     EXPECT_FALSE(std::ifstream(path).good()) << "no file is created for a format it cannot write";
+}
+
+// Every rate from 1 Hz up to what the header's 32-bit byte rate can state is
+// written and read back, and the writer refuses exactly the rates the reader
+// refuses. Regression: the writer wrote 0 Hz, the reader refused rates above 1 MHz.
+TEST(RiffRoundTrip, SampleRatesTheHeaderCanState) {
+    struct Case {
+        uint32_t rate, channels, bytesPerSample;
+        bool stated; // the byte rate fits in its 32-bit field
+    };
+    const Case cases[] = {
+        {0, 1, 1, false},
+        {0, 2, 2, false},
+        {1'073'741'824, 2, 2, false},
+        {4'294'967'295u, 2, 2, false},
+        {1, 1, 1, true},
+        {44100, 2, 2, true},
+        {2'000'000, 2, 2, true},
+        {1'073'741'823, 2, 2, true}, // 4,294,967,292 bytes a second
+        {4'294'967'295u, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rate << " Hz, " << c.channels << " x " << c.bytesPerSample << " bytes");
+        const RiffWaveInfo info(1, c.rate, c.channels, c.bytesPerSample);
+        if (c.stated) {
+            std::stringstream file;
+            {
+                RiffWriter writer(file, info);
+                writer.write(DefaultClip(1, c.channels));
+            }
+            RiffReader reader(file);
+            EXPECT_EQ(reader.getInfo()._numSamplePerSec, c.rate);
+            EXPECT_EQ(reader.getLength(), 1u);
+        } else {
+            std::stringstream file;
+            EXPECT_EQ(messageOf([&] { RiffWriter writer(file, info); }),
+                      "unwritable format (at riff, 202) ");
+            std::istringstream made(
+                waveFile({{"fmt ", formatBody(1, c.channels, c.rate, 8 * c.bytesPerSample)},
+                          {"data", std::string(info.getBytesPerFrame(), '\0')}}));
+            EXPECT_EQ(messageOf([&] { RiffReader reader(made); }), "sample rate (at riff, 134) ");
+        }
+    }
 }
 
 TEST(RiffWriter, CloseReportsAndEndsTheFile) {
@@ -186,6 +313,56 @@ TEST(RiffWriter, ReportsAFailingStreamInsteadOfHidingIt) {
               "cannot write file (at riff, 203) ");
 }
 
+// A view that fails when one of its samples is read, as a view whose source has
+// changed under it does.
+class FailsAt : public spl::DelegationClip {
+public:
+    FailsAt(const spl::Clip& source, uint32_t channel, uint32_t position)
+        : DelegationClip(source)
+        , channel_(channel)
+        , position_(position) {}
+
+    double getValue(uint32_t channel, uint32_t position) const override {
+        if (channel == channel_ && position == position_)
+            spl::raiseError(spl::kAssertionError, "test", 1);
+        return source().getValue(channel, position);
+    }
+
+private:
+    uint32_t channel_, position_;
+};
+
+// Regression: the writer coded a source in slices of 64 KiB and lost the whole
+// slice in which the source failed, with every frame before the failure in it.
+TEST(RiffWriter, KeepsEveryWholeFrameReadBeforeTheSourceFails) {
+    struct Case {
+        uint32_t channel, position; // where the source fails
+    };
+    // 16 bytes a frame: the first slice holds 4096 frames.
+    const Case cases[] = {{1, 3}, {0, 5000}, {1, 0}};
+    DefaultClip source(6000, 2);
+    for (uint32_t p = 0; p < 6000; ++p)
+        for (uint32_t c = 0; c < 2; ++c)
+            source.setValue(c, p, (c == 0 ? 1.0 : -1.0) * p / 6000.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fails at " << c.channel << ", " << c.position);
+        std::stringstream file;
+        RiffWriter writer(file, RiffWaveInfo(3, 8000, 2, 8));
+        EXPECT_EQ(messageOf([&] { writer.write(FailsAt(source, c.channel, c.position)); }),
+                  "assertion error (at test, 1) ");
+        EXPECT_EQ(writer.getSampleCount(), 2 * c.position) << "whole frames only";
+        writer.close();
+
+        RiffReader reader(file);
+        ASSERT_EQ(reader.getLength(), c.position);
+        if (c.position == 0)
+            continue;
+        DefaultClip back(0, 2);
+        reader.read(back, c.position);
+        EXPECT_EQ(samplesOf(back), samplesOf(spl::RangedClip(source, 0, c.position)));
+    }
+}
+
 // Every format the reader accepts, written and read back through a real file.
 TEST(RiffRoundTrip, EveryFormatAndChannelCount) {
     struct Case {
@@ -242,8 +419,53 @@ TEST(RiffReader, ReadsPastTheEndAsSilence) {
     EXPECT_EQ(after.getLength(), 3u) << "after the end the destination keeps its length";
     EXPECT_EQ(after.getValue(0, 2), 0.0);
 
+    // Regression: a clip longer than the constructor admits (assign gives any
+    // length) failed with "length" instead of falling silent.
+    DefaultClip longer(0, 2);
+    longer.assign(spl::ZeroClip(DefaultClip::kMaxLength + 1, 2));
+    longer.setValue(1, DefaultClip::kMaxLength, 0.5);
+    EXPECT_EQ(messageOf([&] { reader.read(longer, 1); }), "no error");
+    EXPECT_EQ(longer.getLength(), DefaultClip::kMaxLength + 1);
+    EXPECT_EQ(longer.getValue(1, DefaultClip::kMaxLength), 0.0);
+
     DefaultClip mono(0, 1);
     EXPECT_EQ(messageOf([&] { reader.read(mono, 1); }), "number of channels (at riff, 56) ");
+}
+
+// Each read goes on where the last one ended, wherever the reader's stream was
+// left, and any clip can take the frames. The file starts 5 bytes into its stream
+// and holds its data before its format; the third read spans two of the slices
+// the reader decodes in, the fourth runs past the end.
+TEST(RiffReader, ReadsOnFromWhereTheLastReadEndedIntoAnyClip) {
+    const uint32_t frames = 20000;
+    const std::string file =
+        "junk!" + waveFile({{"data", pcm16Ramp(frames, 2)}, {"fmt ", formatBody(1, 2, 8000, 16)}});
+    const auto expected = [&](uint32_t frame, uint32_t channel) {
+        return frame < frames ? static_cast<int16_t>(2 * frame + channel) / 32767.0 : 0.0;
+    };
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "DefaultClip" : "clip without direct storage");
+        std::istringstream stream(file);
+        stream.seekg(5);
+        RiffReader reader(stream);
+        DefaultClip target(0, 2);
+        ForwardingClip forwarding(target);
+        spl::Clip& destination = direct ? static_cast<spl::Clip&>(target) : forwarding;
+        uint32_t first = 0;
+        for (const uint32_t piece : {3u, 1u, 16390u, 5000u}) {
+            reader.read(destination, piece);
+            ASSERT_EQ(target.getLength(), piece);
+            for (uint32_t p = 0; p < piece; ++p)
+                for (uint32_t c = 0; c < 2; ++c)
+                    ASSERT_EQ(target.getValue(c, p), expected(first + p, c))
+                        << "frame " << first + p << ", channel " << c;
+            first += piece;
+            EXPECT_EQ(reader.getPosition(), std::min(first, frames));
+        }
+        reader.read(destination, 2); // after the end: silence over the current length
+        EXPECT_EQ(target.getLength(), 5000u);
+        EXPECT_EQ(samplesOf(target), spl::SampleVector(10000, 0.0));
+    }
 }
 
 // Files other programs write: extra chunks in any place, odd sizes with their
@@ -307,7 +529,6 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
          "size (at riff, 116) "},
         {waveFile({{"data", data}}), "no fmt chunk (at riff, 120) "},
         {waveFile({{"fmt ", fmt16}}), "no data chunk (at riff, 121) "},
-        {waveFile({{"fmt ", fmt16}, {"data", data}}, 4 + 8 + 16), "no data chunk (at riff, 121) "},
         {waveFile({{"fmt ", formatBody(2, 2, 8000, 16)}, {"data", data}}),
          "unsupported format tag (at riff, 130) "},
         {waveFile({{"fmt ", extensibleBody(1, 2, 8000, 16, std::string(14, 'g'))}, {"data", data}}),
@@ -326,8 +547,6 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
          "block align (at riff, 133) "},
         {waveFile({{"fmt ", formatBody(1, 2, 0, 16)}, {"data", data}}),
          "sample rate (at riff, 134) "},
-        {waveFile({{"fmt ", formatBody(1, 2, 2'000'000, 16)}, {"data", data}}),
-         "sample rate (at riff, 134) "},
     };
     for (const Case& c : cases) {
         std::istringstream file(c.file);
@@ -338,8 +557,10 @@ TEST(RiffReader, RejectsMalformedHeadersWithClearErrors) {
 }
 
 // A truncated file (its writer stopped before filling the sizes, or a copy broke
-// off) is read as far as it goes, in whole frames; nothing past it is read.
-TEST(RiffReader, ClipsDataClaimsToTheFile) {
+// off) is read as far as it goes, in whole frames; nothing past it is read. The
+// data chunk's own size decides, bounded only by the file: a RIFF size that is
+// too small (as some writers leave it) used to cut the data short.
+TEST(RiffReader, TrustsTheDataSizeAsFarAsTheFileReaches) {
     struct Case {
         const char* name;
         std::string file;
@@ -350,7 +571,11 @@ TEST(RiffReader, ClipsDataClaimsToTheFile) {
     const Case cases[] = {
         {"data claims more than the file", waveFile({{"fmt ", fmt16}, {"data", data, 4000}}), 5},
         {"RIFF size beyond the file", waveFile({{"fmt ", fmt16}, {"data", data}}, 0xFFFFFFFFu), 5},
-        {"RIFF size ends inside the data", waveFile({{"fmt ", fmt16}, {"data", data}}, 36 + 8), 2},
+        {"RIFF size ends inside the data", waveFile({{"fmt ", fmt16}, {"data", data}}, 36 + 8), 5},
+        {"RIFF size ends before the data chunk", waveFile({{"fmt ", fmt16}, {"data", data}}, 28),
+         5},
+        {"RIFF size ends inside a chunk before the data",
+         waveFile({{"fmt ", fmt16}, {"LIST", "INFOabcd"}, {"data", data}}, 32), 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

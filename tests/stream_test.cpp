@@ -3,11 +3,14 @@
 #include "clipsamples.h"
 #include "errormessage.h"
 
+#include "spl/error.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -61,6 +64,17 @@ TEST(VectorBuffer, KeepsFifoOrderAcrossWritesAndIgnoresEmptyClips) {
     DefaultClip clip(0, 1);
     buffer.read(clip, 6);
     EXPECT_EQ(samplesOf(clip), (SampleVector{1, 2, 3, 4, 5, 6}));
+}
+
+// A clip without direct storage takes the frames through its setInterleaved.
+TEST(VectorBuffer, ReadsIntoAnyClip) {
+    VectorBuffer buffer;
+    fill(buffer, 2, ramp(5, 2));
+    buffer.skip(1);
+    DefaultClip target(9, 2);
+    ForwardingClip destination(target);
+    buffer.read(destination, 3);
+    EXPECT_EQ(samplesOf(target), ramp(3, 2, 3.0));
 }
 
 // The destination divides the interleaved values by its own channel count.
@@ -331,6 +345,64 @@ TEST(StreamProcessors, FailuresReachTheCaller) {
     }
 }
 
+// Fails on its first block, then leaves blocks as they are.
+class FailsOnce : public spl::BlockProcessor {
+public:
+    void process(spl::Clip&) override {
+        if (!failed_) {
+            failed_ = true;
+            spl::raiseError(spl::kAssertionError, "test", 1);
+        }
+    }
+
+private:
+    bool failed_ = false;
+};
+
+// The input is advanced before a block is processed, so a block whose processing
+// fails is gone: the next write goes on after it instead of processing it again.
+TEST(StreamProcessors, ABlockWhoseProcessingFailedIsNotProcessedAgain) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<spl::StreamProcessor>(spl::BlockProcessor&)> make;
+        SampleVector failing, next, expected; // written, written, then readable
+    };
+    const std::vector<Case> cases = {
+        {"simple",
+         [](spl::BlockProcessor& p) {
+             return std::make_unique<spl::SimpleBufferedStreamProcessor>(p, 4, 1);
+         },
+         {1, 2, 3, 4},
+         {5, 6, 7, 8},
+         {5, 6, 7, 8}},
+        // Half a block (1, 2) was skipped: the next block is 3..6.
+        {"overlap-add",
+         [](spl::BlockProcessor& p) {
+             return std::make_unique<spl::OverwrapStreamProcessor>(p, 4, 1);
+         },
+         {1, 2, 3, 4},
+         {5, 6},
+         {3, 4}},
+        // Half a block (1..4) was skipped: the next block is 5..12, its middle 7..10.
+        {"smoothing",
+         [](spl::BlockProcessor& p) {
+             return std::make_unique<spl::SmoothingStreamProcessor>(p, 8, 2, 1);
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {9, 10, 11, 12},
+         {7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailsOnce failsOnce;
+        const auto processor = c.make(failsOnce);
+        EXPECT_EQ(messageOf([&] { processor->write(clipOf(1, c.failing)); }),
+                  "assertion error (at test, 1) ");
+        processor->write(clipOf(1, c.next));
+        EXPECT_EQ(readAll(*processor), c.expected);
+    }
+}
+
 TEST(LimitedStreamSink, ForwardsNoMoreThanTheLimit) {
     Identity identity;
     spl::SimpleBufferedStreamProcessor target(identity, 1, 1);
@@ -342,18 +414,22 @@ TEST(LimitedStreamSink, ForwardsNoMoreThanTheLimit) {
     EXPECT_EQ(readAll(target), (SampleVector{1, 2, 3, 4, 5}));
 }
 
+// The count is of the frames asked for, also where the source delivers fewer.
 TEST(CountingStreamSource, CountsFramesAskedForUpToTheLimit) {
     Identity identity;
     spl::SimpleBufferedStreamProcessor stream(identity, 1, 1);
     stream.write(clipOf(1, {1, 2, 3, 4, 5}));
-    spl::CountingStreamSource source(stream, 5);
+    spl::CountingStreamSource source(stream, 8);
     DefaultClip clip(0, 1);
     source.read(clip, 3);
     EXPECT_EQ(samplesOf(clip), (SampleVector{1, 2, 3}));
     EXPECT_EQ(source.getPosition(), 3u);
     source.read(clip, 3);
     EXPECT_EQ(samplesOf(clip), (SampleVector{4, 5}));
-    EXPECT_EQ(source.getPosition(), 5u);
+    EXPECT_EQ(source.getPosition(), 6u);
+    source.read(clip, 3);
+    EXPECT_EQ(clip.getLength(), 0u);
+    EXPECT_EQ(source.getPosition(), 8u);
 }
 
 } // namespace

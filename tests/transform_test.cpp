@@ -1,6 +1,7 @@
 #include "spl/block.h"
 
 #include "allocationcount.h"
+#include "clipsamples.h"
 
 #include "errormessage.h"
 
@@ -261,23 +262,6 @@ TEST(DiscreteCosineTransform, AnalysisThenSynthesisRestoresTheInputWithHalvedFir
     }
 }
 
-// A clip that reaches its samples only through another clip's sample operations,
-// so the processors take their getValue/setValue path instead of the direct one.
-class ForwardingClip : public spl::Clip {
-public:
-    explicit ForwardingClip(DefaultClip& target)
-        : target_(target) {}
-    void assign(const spl::Clip& source) override { target_.assign(source); }
-    uint32_t getChannels() const override { return target_.getChannels(); }
-    uint32_t getLength() const override { return target_.getLength(); }
-    double getValue(uint32_t c, uint32_t p) const override { return target_.getValue(c, p); }
-    void setValue(uint32_t c, uint32_t p, const double& v) override { target_.setValue(c, p, v); }
-    void setLength(uint32_t length) override { target_.setLength(length); }
-
-private:
-    DefaultClip& target_;
-};
-
 TEST(BlockProcessors, ClipsWithoutDirectStorageGetTheSameResults) {
     struct {
         const char* name;
@@ -285,6 +269,12 @@ TEST(BlockProcessors, ClipsWithoutDirectStorageGetTheSameResults) {
     } const cases[] = {
         {"gain", [] { return std::make_unique<spl::Amplifier>(-0.3); }},
         {"window", [] { return std::make_unique<spl::RaisedCosineTable>(); }},
+        // Regression: the transforms loaded each channel back through the base
+        // setChannel, whose setLength cleared the other channel: all zeros came out.
+        {"real DFT", [] { return std::make_unique<spl::RealDiscreteFourierTransform>(1); }},
+        {"inverse real DFT",
+         [] { return std::make_unique<spl::RealDiscreteFourierTransform>(-1); }},
+        {"DCT", [] { return std::make_unique<spl::DiscreteCosineTransform>(-1); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

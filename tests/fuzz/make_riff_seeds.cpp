@@ -56,5 +56,6 @@ int main(int argc, char** argv) {
     writeBytes(dir + "extensible-float.wav", waveFile({{"fmt ", extensibleBody(3, 1, 48000, 32)},
                                                        {"data", std::string(16, 'A')}}));
     writeBytes(dir + "truncated-data.wav", waveFile({{"fmt ", fmt16}, {"data", data, 100000}}));
+    writeBytes(dir + "short-riff-size.wav", waveFile({{"fmt ", fmt16}, {"data", data}}, 28));
     return 0;
 }

@@ -1,11 +1,59 @@
 #include "tools/hostkit/hostkit.h"
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <stdexcept>
 
 namespace hostkit {
+
+#if defined(_WIN32)
+
+namespace {
+
+std::wstring widePath(const std::string& path) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+std::string lastErrorText() {
+    const DWORD code = GetLastError();
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, text, sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+        reason.pop_back();
+    return reason.empty() ? "error " + std::to_string(code) : reason;
+}
+
+} // namespace
+
+PluginLibrary::PluginLibrary(const std::string& path)
+    : libraryPath(path) {
+    handle = LoadLibraryW(widePath(path).c_str());
+    if (handle == nullptr)
+        throw std::runtime_error("cannot load " + path + ": " + lastErrorText());
+}
+
+PluginLibrary::~PluginLibrary() {
+    FreeLibrary(static_cast<HMODULE>(handle));
+}
+
+PluginLibrary::EntryPoint PluginLibrary::entryPoint(const char* name) const {
+    return reinterpret_cast<EntryPoint>(
+        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name)));
+}
+
+#else
 
 PluginLibrary::PluginLibrary(const std::string& path)
     : libraryPath(path) {
@@ -23,6 +71,8 @@ PluginLibrary::~PluginLibrary() {
 PluginLibrary::EntryPoint PluginLibrary::entryPoint(const char* name) const {
     return reinterpret_cast<EntryPoint>(dlsym(handle, name));
 }
+
+#endif
 
 PluginLibrary::EntryPoint PluginLibrary::hostEntryPoint() const {
     if (EntryPoint entry = entryPoint("VSTPluginMain"))
@@ -53,8 +103,8 @@ AEffect* Host::instantiate(PluginLibrary::EntryPoint entryPoint) const {
     return entryPoint != nullptr ? entryPoint(&hostCallback) : nullptr;
 }
 
-VstIntPtr Host::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                             void* ptr, float opt) {
+QUENBY_CDECL VstIntPtr Host::hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                          VstIntPtr value, void* ptr, float opt) {
     Host* host = nullptr;
     {
         std::lock_guard<std::mutex> lock(activeHostMutex);

@@ -11,13 +11,14 @@
 
 namespace hostkit {
 
-// PluginLibrary: one dlopen'ed plug-in .so. Non-copyable; dlclose on
-// destruction, so every Effect made from it must be closed first.
+// PluginLibrary: one loaded plug-in library, a .so opened with dlopen or a .dll
+// with LoadLibraryW (the path in UTF-8). Non-copyable; unloaded on destruction,
+// so every Effect made from it must be closed first.
 class PluginLibrary {
 public:
-    using EntryPoint = AEffect* (*)(audioMasterCallback);
+    using EntryPoint = AEffect*(QUENBY_CDECL*)(audioMasterCallback);
 
-    // Loads the library; throws std::runtime_error with dlerror's text.
+    // Loads the library; throws std::runtime_error with the loader's reason.
     explicit PluginLibrary(const std::string& path);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
@@ -65,8 +66,8 @@ public:
     void clearCalls();
 
 private:
-    static VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                  void* ptr, float opt);
+    static QUENBY_CDECL VstIntPtr hostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index,
+                                               VstIntPtr value, void* ptr, float opt);
     VstIntPtr answer(const HostCall& call);
 
     VstIntPtr versionAnswer;
@@ -102,6 +103,13 @@ public:
 
     // Sends effClose; the record is invalid afterwards. Returns the answer.
     VstIntPtr close();
+    // Gives up the record without closing it (for a record that cannot be
+    // trusted to take effClose); returns it.
+    AEffect* release() {
+        AEffect* released = record;
+        record = nullptr;
+        return released;
+    }
 
 private:
     AEffect* record;

@@ -2,10 +2,14 @@
 // point and prints each one's identity, latency and parameters.
 //
 // Usage: plugin-info <plugin.so>...
-// Exit status 0 when every library loaded and produced an effect, else 1.
+// Exit status 0 when every library loaded and produced a valid effect, 1 when
+// any did not, 2 for a bad command line.
 #include "tools/hostkit/hostkit.h"
 
+#include "quenby_plugins.h"
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -40,6 +44,13 @@ bool describe(const char* path) {
         std::fprintf(stderr, "%s: the entry point returned no effect\n", path);
         return false;
     }
+    // Nothing else of a record without the magic number may be trusted, not
+    // even its dispatcher (and so not effClose either).
+    if (effect.aeffect()->magic != kEffectMagic || effect.aeffect()->dispatcher == nullptr) {
+        std::fprintf(stderr, "%s: not a VST 2.4 plug-in (its effect record is not valid)\n", path);
+        [[maybe_unused]] AEffect* abandoned = effect.release();
+        return false;
+    }
     effect.dispatch(effOpen);
     effect.dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
     const AEffect& record = *effect.aeffect();
@@ -72,10 +83,30 @@ bool describe(const char* path) {
 
 } // namespace
 
+constexpr const char* kUsage = "usage: plugin-info <plugin.so>...\n"
+                               "Prints what each VST 2.4 plug-in library reports through its "
+                               "entry point.\n"
+                               "Exit status: 0 all described, 1 any library failed, 2 bad "
+                               "command line.\n";
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <plugin.so>...\n", argv[0]);
-        return 1;
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    for (int argument = 1; argument < argc; ++argument) {
+        if (std::strcmp(argv[argument], "--help") == 0 || std::strcmp(argv[argument], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[argument], "--version") == 0) {
+            std::printf("plugin-info %s\n", quenby_build::kVersion);
+            return 0;
+        }
+        if (argv[argument][0] == '-' && argv[argument][1] != '\0') {
+            std::fprintf(stderr, "plugin-info: unknown option %s\n%s", argv[argument], kUsage);
+            return 2;
+        }
     }
     bool allLoaded = true;
     for (int argument = 1; argument < argc; ++argument) {

@@ -1,5 +1,6 @@
 #include "tools/render/parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -32,7 +33,8 @@ int decibelEntry(double db, const DecibelList& list, const char* option) {
         throw std::invalid_argument(std::string(option) + " " + levelText(db) + " dB is outside " +
                                     levelText(list.minDb()) + " .. " + levelText(list.maxDb()) +
                                     " dB");
-    return static_cast<int>(std::lround((db - list.minDb()) / kDecibelStep));
+    const auto entry = static_cast<int>(std::lround((db - list.minDb()) / kDecibelStep));
+    return std::clamp(entry, 0, list.steps());
 }
 
 } // namespace

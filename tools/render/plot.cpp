@@ -1,7 +1,7 @@
 #include "tools/render/plot.h"
 
 #include "tools/render/output_file.h"
-#include "tools/render/pixel_font.h"
+#include "tools/render/plot_text.h"
 
 #include <png.h>
 
@@ -15,10 +15,6 @@ namespace render {
 
 namespace {
 
-struct Color {
-    uint8_t r, g, b;
-};
-
 constexpr Color kBackground{255, 255, 255};
 constexpr Color kPanel{246, 247, 250};
 constexpr Color kGrid{214, 218, 226};
@@ -30,18 +26,18 @@ constexpr Color kCeiling{230, 140, 20};
 constexpr Color kReduction{190, 60, 120};
 
 // Layout, in pixels.
+constexpr int kTextPixels = 13;
 constexpr int kWidth = 1200;
 constexpr int kLeft = 96;
 constexpr int kRight = 20;
 constexpr int kPanelHeight = 180;
 constexpr int kTitleHeight = 26;
 constexpr int kCaptionHeight = 34;
-constexpr int kAxisHeight = 30;
-constexpr int kTextScale = 2;
+constexpr int kAxisHeight = 56;
 constexpr int kPlotWidth = kWidth - kLeft - kRight;
 constexpr int kHeight = kCaptionHeight + 3 * (kTitleHeight + kPanelHeight) + kAxisHeight;
 
-class Image {
+class Image : public PixelSink {
 public:
     Image(int width, int height)
         : width_(width)
@@ -50,13 +46,15 @@ public:
         fill(0, 0, width, height, kBackground);
     }
 
-    void set(int x, int y, Color c) {
+    void set(int x, int y, Color c) { blend(x, y, c, 255); }
+    void blend(int x, int y, Color c, uint8_t coverage) override {
         if (x < 0 || y < 0 || x >= width_ || y >= height_)
             return;
         uint8_t* p = &rgb_[(static_cast<std::size_t>(y) * width_ + x) * 3];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
+        const unsigned keep = 255u - coverage;
+        const uint8_t colour[3] = {c.r, c.g, c.b};
+        for (int i = 0; i < 3; ++i)
+            p[i] = static_cast<uint8_t>((p[i] * keep + colour[i] * coverage + 127u) / 255u);
     }
     void fill(int x, int y, int w, int h, Color c) {
         for (int j = y; j < y + h; ++j)
@@ -72,20 +70,10 @@ public:
             if (dash == 0 || (x / dash) % 2 == 0)
                 set(x, y, c);
     }
-    void text(int x, int y, const std::string& s, Color c) {
-        for (char ch : s) {
-            if (const uint8_t* rows = glyphRows(ch))
-                for (int row = 0; row < kGlyphHeight; ++row)
-                    for (int col = 0; col < kGlyphWidth; ++col)
-                        if (rows[row] & (0x10 >> col))
-                            fill(x + col * kTextScale, y + row * kTextScale, kTextScale, kTextScale,
-                                 c);
-            x += (kGlyphWidth + 1) * kTextScale;
-        }
-    }
-    static int textWidth(const std::string& s) {
-        return static_cast<int>(s.size()) * (kGlyphWidth + 1) * kTextScale;
-    }
+    void text(int x, int y, const std::string& s, Color c) { text_.draw(*this, x, y, s, c); }
+    int textWidth(const std::string& s) const { return text_.width(s); }
+    int textHeight() const { return text_.height(); }
+    const PlotText& plotText() const { return text_; }
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -94,6 +82,7 @@ public:
 private:
     int width_, height_;
     std::vector<uint8_t> rgb_;
+    PlotText text_{kTextPixels};
 };
 
 std::string number(double value, const char* format) {
@@ -109,21 +98,40 @@ std::pair<std::size_t, std::size_t> columnWindows(int x, std::size_t numWindows)
     return {first, std::max(last, first + 1)};
 }
 
-double timeStep(double seconds) {
-    const double steps[] = {0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 30, 60, 120, 300, 600, 1200};
-    for (double step : steps)
-        if (seconds / step <= 12)
-            return step;
-    return 3600;
+// Tick steps in seconds; labels need at least this much room between them.
+constexpr double kTimeSteps[] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05,  0.1,   0.2,  0.5,
+                                 1,     2,     5,     10,   15,   30,    60,    120,  300,
+                                 600,   900,   1800,  3600, 7200, 18000, 36000, 86400};
+constexpr int kLabelGap = 40;
+
+std::string timeLabel(double t, double step, double seconds) {
+    const long whole = std::lround(t);
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else if (seconds >= 120)
+        std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%.*f",
+                      step < 0.01  ? 3
+                      : step < 0.1 ? 2
+                      : step < 1   ? 1
+                                   : 0,
+                      t);
+    return text;
+}
+
+int xOfTime(double t, double seconds) {
+    return kLeft + static_cast<int>(std::lround(t / seconds * (kPlotWidth - 1)));
 }
 
 void drawTimeGrid(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    const double step = timeStep(seconds);
-    for (double t = step; t < seconds; t += step)
-        image.vline(kLeft + static_cast<int>(t / seconds * kPlotWidth), top, top + kPanelHeight - 1,
-                    kGrid);
+    for (int x : timeAxis(seconds, image.plotText()).ticks)
+        if (x > kLeft && x < kLeft + kPlotWidth - 1)
+            image.vline(x, top, top + kPanelHeight - 1, kGrid);
 }
 
 void drawWaveform(Image& image, int top, const std::string& title, const LevelTrace& trace,
@@ -151,12 +159,13 @@ void drawWaveform(Image& image, int top, const std::string& title, const LevelTr
     }
     for (double level : {1.0, -1.0})
         image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kFullScale, 6);
-    image.text(kLeft - 8 - Image::textWidth("0 DBFS"), yOf(1.0) - 7, "0 DBFS", kFullScale);
+    image.text(kLeft - 8 - image.textWidth("0 dBFS"), yOf(1.0) - image.textHeight() / 2, "0 dBFS",
+               kFullScale);
     if (output && labels.ceilingDb && *labels.ceilingDb < 0.0) {
         const double ceiling = std::pow(10.0, *labels.ceilingDb / 20.0);
         for (double level : {ceiling, -ceiling})
             image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(level), kCeiling, 3);
-        image.text(kLeft - 8 - Image::textWidth("CEIL"), yOf(ceiling) + 4, "CEIL", kCeiling);
+        image.text(kLeft - 8 - image.textWidth("ceiling"), yOf(ceiling) + 2, "ceiling", kCeiling);
     }
 }
 
@@ -164,7 +173,7 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
     const double largest = trace.largestReductionDb();
     const double rangeDb =
         std::min(LevelTrace::kMaxReductionDb, std::max(6.0, std::ceil(largest / 3.0) * 3.0));
-    image.text(kLeft, top + 6, "GAIN REDUCTION (LARGEST " + number(largest, "%.1f") + " DB)",
+    image.text(kLeft, top + 6, "Gain reduction (largest " + number(largest, "%.1f") + " dB)",
                kText);
     top += kTitleHeight;
     image.fill(kLeft, top, kPlotWidth, kPanelHeight, kPanel);
@@ -175,8 +184,9 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
     const double gridDb = rangeDb <= 12 ? 3 : rangeDb <= 24 ? 6 : rangeDb <= 60 ? 12 : 24;
     for (double db = 0; db <= rangeDb + 1e-9; db += gridDb) {
         image.hline(kLeft, kLeft + kPlotWidth - 1, yOf(db), kGrid);
-        const std::string label = db == 0 ? "0 DB" : "-" + number(db, "%.0f");
-        image.text(kLeft - 8 - Image::textWidth(label), yOf(db) - 6, label, kText);
+        const std::string label = db == 0 ? "0 dB" : "-" + number(db, "%.0f");
+        image.text(kLeft - 8 - image.textWidth(label), yOf(db) - image.textHeight() / 2, label,
+                   kText);
     }
     const auto& windows = trace.windows();
     if (windows.empty())
@@ -194,16 +204,12 @@ void drawReduction(Image& image, int top, const LevelTrace& trace, double second
 void drawTimeAxis(Image& image, int top, double seconds) {
     if (seconds <= 0)
         return;
-    const double step = timeStep(seconds);
-    const char* format = step < 1 ? "%.1f" : "%.0f";
-    for (double t = 0; t <= seconds + 1e-9; t += step) {
-        const int x = kLeft + static_cast<int>(t / seconds * (kPlotWidth - 1));
+    const TimeAxis axis = timeAxis(seconds, image.plotText());
+    for (int x : axis.ticks)
         image.vline(x, top, top + 4, kText);
-        const std::string label = number(t, format);
-        image.text(x - Image::textWidth(label) / 2, top + 8, label, kText);
-    }
-    // Clear of the first tick label, which is centred on the axis origin.
-    image.text(kLeft - 16 - Image::textWidth("TIME S"), top + 8, "TIME S", kText);
+    for (const AxisLabel& label : axis.labels)
+        image.text(label.left, top + 8, label.text, kText);
+    image.text(kLeft, top + 8 + image.textHeight() + 8, axis.title, kText);
 }
 
 // Writes the image as an 8-bit RGB PNG; false with a reason on failure.
@@ -238,6 +244,42 @@ bool savePng(const std::string& path, const Image& image, std::string& reason) {
 
 } // namespace
 
+int plotImageWidth() {
+    return kWidth;
+}
+
+TimeAxis timeAxis(double seconds, const PlotText& text) {
+    TimeAxis axis;
+    axis.title = seconds >= 3600 ? "Time (h:mm:ss)" : seconds >= 120 ? "Time (m:ss)" : "Time (s)";
+    if (!(seconds > 0))
+        return axis;
+    // The smallest step whose widest label fits between two ticks.
+    double step = kTimeSteps[std::size(kTimeSteps) - 1];
+    for (double candidate : kTimeSteps) {
+        const int room = static_cast<int>(candidate / seconds * (kPlotWidth - 1));
+        const int widest =
+            text.width(timeLabel(std::floor(seconds / candidate) * candidate, candidate, seconds));
+        if (room >= widest + kLabelGap) {
+            step = candidate;
+            break;
+        }
+    }
+    int lastRight = -kLabelGap;
+    for (long k = 0; k * step <= seconds * (1 + 1e-9); ++k) {
+        const double t = k * step;
+        const int x = xOfTime(t, seconds);
+        axis.ticks.push_back(x);
+        AxisLabel label{0, 0, timeLabel(t, step, seconds)};
+        label.width = text.width(label.text);
+        label.left = std::clamp(x - label.width / 2, 0, kWidth - label.width);
+        if (label.left >= lastRight + kLabelGap) {
+            lastRight = label.left + label.width;
+            axis.labels.push_back(label);
+        }
+    }
+    return axis;
+}
+
 void writePlot(OutputFile& output, const LevelTrace& trace, const PlotLabels& labels) {
     Image image(kWidth, kHeight);
     const double seconds =
@@ -245,14 +287,14 @@ void writePlot(OutputFile& output, const LevelTrace& trace, const PlotLabels& la
     image.text(kLeft, 10, labels.caption, kText);
     const double range = std::max({1.0, trace.inputPeak(), trace.outputPeak()}) * 1.08;
     auto peakText = [](double peak) {
-        return peak > 0.0 ? number(20 * std::log10(peak), "%+.1f") + " DBFS"
-                          : std::string("SILENT");
+        return peak > 0.0 ? number(20 * std::log10(peak), "%+.1f") + " dBFS"
+                          : std::string("silent");
     };
     int top = kCaptionHeight;
-    drawWaveform(image, top, "INPUT (PEAK " + peakText(trace.inputPeak()) + ")", trace, false,
+    drawWaveform(image, top, "Input (peak " + peakText(trace.inputPeak()) + ")", trace, false,
                  range, seconds, labels);
     top += kTitleHeight + kPanelHeight;
-    drawWaveform(image, top, "OUTPUT (PEAK " + peakText(trace.outputPeak()) + ")", trace, true,
+    drawWaveform(image, top, "Output (peak " + peakText(trace.outputPeak()) + ")", trace, true,
                  range, seconds, labels);
     top += kTitleHeight + kPanelHeight;
     drawReduction(image, top, trace, seconds);

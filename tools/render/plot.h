@@ -5,9 +5,11 @@
 
 #include "tools/render/level_trace.h"
 #include "tools/render/output_file.h"
+#include "tools/render/plot_text.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -16,6 +18,24 @@ struct PlotLabels {
     double sampleRate = 44100.0;
     std::optional<double> ceilingDb;
 };
+
+// The time axis under the panels: tick positions and labels that never overlap
+// each other or leave the image, in seconds for short files, M:SS from two
+// minutes on and H:MM:SS from an hour on (the title says which), measured with
+// the plot's text.
+struct AxisLabel {
+    int left;  // pixels from the image's left edge
+    int width; // pixels
+    std::string text;
+};
+struct TimeAxis {
+    std::vector<int> ticks; // x of each tick
+    std::vector<AxisLabel> labels;
+    std::string title;
+};
+TimeAxis timeAxis(double seconds, const PlotText& text);
+// The image's width in pixels.
+int plotImageWidth();
 
 // Writes the PNG into the output's temporary file (the caller commits it);
 // throws std::runtime_error.

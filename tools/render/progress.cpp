@@ -1,39 +1,79 @@
 #include "tools/render/progress.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace render {
 
 namespace {
-constexpr int kBarWidth = 40;
+
+constexpr int kDefaultColumns = 80;
+
+int terminalColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return kDefaultColumns;
+}
+
+std::string timeLeft(double seconds) {
+    char text[32];
+    const long whole = std::lround(std::max(0.0, seconds));
+    if (whole >= 3600)
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld left", whole / 3600, whole / 60 % 60,
+                      whole % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld:%02ld left", whole / 60, whole % 60);
+    return text;
+}
+
+} // namespace
+
+std::string progressLine(int width, double fraction, double elapsedSeconds) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    char percent[8];
+    std::snprintf(percent, sizeof percent, "%3d%%", static_cast<int>(fraction * 100.0));
+    std::string tail = std::string(" ") + percent;
+    if (fraction > 0.01 && elapsedSeconds > 0.5)
+        tail += "  " + timeLeft(elapsedSeconds * (1.0 - fraction) / fraction);
+    const std::string head = "rendering ";
+    const int room = width - 1 - static_cast<int>(head.size() + tail.size()) - 2;
+    if (room < 5) // too narrow for a bar: the figures alone, cut to fit
+        return (percent + tail.substr(5))
+            .substr(0, static_cast<std::size_t>(std::max(0, width - 1)));
+    const int bar = std::min(room, 50);
+    const int filled = static_cast<int>(fraction * bar);
+    return head + "[" + std::string(static_cast<std::size_t>(filled), '#') +
+           std::string(static_cast<std::size_t>(bar - filled), '.') + "]" + tail;
 }
 
 ProgressBar::ProgressBar(bool wanted, double audioSeconds)
     : shown_(wanted && audioSeconds >= kMinSeconds && ::isatty(STDERR_FILENO) == 1) {
 }
 
-void ProgressBar::update(double fraction) {
+void ProgressBar::update(double fraction, double elapsedSeconds) {
     if (!shown_)
         return;
-    const int percent = static_cast<int>(fraction * 100.0 + 0.5);
-    if (percent == lastPercent_)
+    const std::string line = progressLine(terminalColumns(), fraction, elapsedSeconds);
+    if (line == last_)
         return;
-    lastPercent_ = percent;
-    char bar[kBarWidth + 1];
-    const int filled = percent * kBarWidth / 100;
-    for (int i = 0; i < kBarWidth; ++i)
-        bar[i] = i < filled ? '#' : '.';
-    bar[kBarWidth] = '\0';
-    std::fprintf(stderr, "\r  rendering [%s] %3d%%", bar, percent);
+    last_ = line;
+    // Back to the line's start, the new text, then clear what an older, longer
+    // text (or a wider terminal) left behind.
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);
 }
 
 void ProgressBar::finish() {
-    if (shown_ && lastPercent_ >= 0)
-        std::fprintf(stderr, "\r%*s\r", kBarWidth + 24, "");
-    lastPercent_ = -1;
+    if (shown_ && !last_.empty()) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+    last_.clear();
 }
 
 } // namespace render

@@ -1,9 +1,16 @@
 // A one-line progress bar on stderr, drawn only when stderr is a terminal and
-// the job is long enough to be worth watching. Redraws only when the shown
-// percentage changes; finish() clears the line.
+// the job is long enough to be worth watching. The line fits the terminal's
+// width, is redrawn in place and shows the time left; finish() clears it.
 #pragma once
 
+#include <string>
+
 namespace render {
+
+// The bar's text for a terminal `width` columns wide (never longer than
+// width - 1, so that the cursor stays on the line): done fraction, percentage
+// and, once some work is done, an estimate of the time left.
+std::string progressLine(int width, double fraction, double elapsedSeconds);
 
 class ProgressBar {
 public:
@@ -11,12 +18,12 @@ public:
     static constexpr double kMinSeconds = 20.0;
 
     ProgressBar(bool wanted, double audioSeconds);
-    void update(double fraction);
+    void update(double fraction, double elapsedSeconds);
     void finish();
 
 private:
     bool shown_;
-    int lastPercent_ = -1;
+    std::string last_;
 };
 
 } // namespace render

@@ -1,0 +1,36 @@
+# quenby_read_image_manifest(<manifest> <ids var> <names var> <files var>)
+#
+# Reads resources/images.txt: one image per line as "<id> <name> <file>", '#'
+# starting a comment line. Sets three lists of equal length in the caller.
+# Stops with an error on a malformed line, a repeated id or name, or an empty
+# list. Used at configure time (resources/CMakeLists.txt) and by the embedding
+# step (EmbedImages.cmake), so that both read the list the same way.
+function(quenby_read_image_manifest manifest idsVar namesVar filesVar)
+    file(STRINGS "${manifest}" lines)
+    set(ids)
+    set(names)
+    set(files)
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^[ \t]*(#.*)?$")
+            continue()
+        endif()
+        if(NOT line MATCHES "^[ \t]*([1-9][0-9]*)[ \t]+(k[A-Za-z0-9]+)[ \t]+([A-Za-z0-9_-]+\\.png)[ \t]*$")
+            message(FATAL_ERROR "${manifest}: expected '<id> <name> <file.png>', got '${line}'")
+        endif()
+        set(id ${CMAKE_MATCH_1})
+        set(name ${CMAKE_MATCH_2})
+        set(file ${CMAKE_MATCH_3})
+        if(id IN_LIST ids OR name IN_LIST names)
+            message(FATAL_ERROR "${manifest}: id ${id} or name ${name} appears twice")
+        endif()
+        list(APPEND ids ${id})
+        list(APPEND names ${name})
+        list(APPEND files ${file})
+    endforeach()
+    if(NOT ids)
+        message(FATAL_ERROR "${manifest}: no images listed")
+    endif()
+    set(${idsVar} ${ids} PARENT_SCOPE)
+    set(${namesVar} ${names} PARENT_SCOPE)
+    set(${filesVar} ${files} PARENT_SCOPE)
+endfunction()

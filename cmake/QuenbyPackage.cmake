@@ -1,0 +1,23 @@
+# Packages made by CPack from what 'cmake --install' installs: a Debian package
+# (the plug-ins in /usr/lib/vst, where Linux hosts look, the tools in /usr/bin;
+# dependencies found by dpkg-shlibdeps) and a .tar.gz of the same tree.
+#   cpack --config build/CPackConfig.cmake      (in the build folder: cpack)
+set(CPACK_PACKAGE_NAME quenby-limiter)
+set(CPACK_PACKAGE_VENDOR "Quenby")
+set(CPACK_PACKAGE_CONTACT "Quenby Limiter developers <quenby@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB TGZ)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# An absolute QUENBY_VST_DIR (a per-user install into ~/.vst) cannot be packaged.
+set(CPACK_ERROR_ON_ABSOLUTE_INSTALL_DESTINATION ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
+ Quenby Limiter and Quenby Limiter LL (low latency) are VST 2.4 effect
+ plug-ins for Linux hosts. quenby-render renders audio files through any
+ VST 2.4 effect offline; plugin-info prints what a plug-in reports.")
+set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+include(CPack)

@@ -1,0 +1,53 @@
+# Cross-building for Windows with mingw-w64 (cmake/toolchains/) and running the
+# results under Wine.
+#
+# - Resource scripts (windres).
+# - libpng for the target (cmake/QuenbyMingwLibpng.cmake).
+# - Wine runs the programs: every test program and the build's own tools go
+#   through <build>/wine-run (the CROSSCOMPILING_EMULATOR), which uses the build
+#   tree's private prefix <build>/wine-prefix and keeps Wine quiet unless
+#   WINEDEBUG is set. The tests start one persistent Wine session before the
+#   first test and stop it after the last (quenby_add_wine_session), so each
+#   test program starts in a fraction of a second.
+enable_language(RC)
+
+include(QuenbyMingwLibpng)
+
+if(CMAKE_CROSSCOMPILING)
+    find_program(QUENBY_WINE wine DOC "Wine, to run the Windows programs (Debian package wine)")
+    if(NOT QUENBY_WINE)
+        message(WARNING "Wine not found: the Windows test programs are built but cannot run")
+    endif()
+    set(QUENBY_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+    set(QUENBY_WINE_RUN ${CMAKE_BINARY_DIR}/wine-run)
+    file(CONFIGURE OUTPUT ${QUENBY_WINE_RUN} @ONLY CONTENT [[
+#!/bin/sh
+# Runs a Windows program of this build under Wine, in the build's own prefix.
+export WINEPREFIX='@QUENBY_WINEPREFIX@'
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+exec '@QUENBY_WINE@' "$@"
+]])
+    file(CHMOD ${QUENBY_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+        GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+        set(CMAKE_CROSSCOMPILING_EMULATOR ${QUENBY_WINE_RUN})
+    endif()
+endif()
+
+# quenby_add_wine_session(<fixture>)
+#
+# Two tests that start and stop the Wine session of this build tree: a
+# persistent wineserver and a booted prefix. Tests that run Windows programs
+# require <fixture>; ctest then runs the start before them and the stop after.
+function(quenby_add_wine_session fixture)
+    if(NOT CMAKE_CROSSCOMPILING)
+        return()
+    endif()
+    foreach(action start stop)
+        add_test(NAME wine_session_${action}
+            COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-session.sh ${action} ${QUENBY_WINEPREFIX})
+    endforeach()
+    set_tests_properties(wine_session_start PROPERTIES FIXTURES_SETUP ${fixture} LABELS windows)
+    set_tests_properties(wine_session_stop PROPERTIES FIXTURES_CLEANUP ${fixture} LABELS windows)
+endfunction()

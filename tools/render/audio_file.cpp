@@ -1,0 +1,630 @@
+#include "tools/render/audio_file.h"
+
+#include "spl/ioutil.h"
+#include "spl/riff.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <streambuf>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace render {
+
+namespace {
+
+std::string lowerFirst(std::string text) {
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
+std::string systemReason(int error) {
+    return lowerFirst(std::strerror(error));
+}
+
+std::string extensionOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return "";
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
+// ---- What the header of a WAVE file says, for messages --------------------------------
+
+// The format tag and the data chunk's declared size, found by a walk over the
+// chunks that trusts nothing; unset where the file does not say.
+struct WavePeek {
+    std::optional<uint32_t> formatTag;
+    std::optional<uint32_t> subFormat;
+    std::optional<uint32_t> bitsPerSample;
+    std::optional<uint32_t> sampleRate;
+    std::optional<uint64_t> declaredDataBytes;
+};
+
+WavePeek peekWave(const std::string& path) {
+    WavePeek peek;
+    std::ifstream file(path, std::ios::binary);
+    unsigned char head[12];
+    if (!file.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0)
+        return peek;
+    for (int chunks = 0; chunks < 1000; ++chunks) {
+        unsigned char chunk[8];
+        if (!file.read(reinterpret_cast<char*>(chunk), 8))
+            break;
+        const uint32_t bytes = spl::readLittleEndian32(chunk + 4);
+        const std::streampos body = file.tellg();
+        if (std::memcmp(chunk, "data", 4) == 0 && !peek.declaredDataBytes) {
+            peek.declaredDataBytes = bytes;
+        } else if (std::memcmp(chunk, "fmt ", 4) == 0 && !peek.formatTag) {
+            unsigned char format[26] = {};
+            file.read(reinterpret_cast<char*>(format), std::min<uint32_t>(bytes, sizeof format));
+            if (file.gcount() >= 16) {
+                peek.formatTag = spl::readLittleEndian16(format);
+                peek.sampleRate = spl::readLittleEndian32(format + 4);
+                peek.bitsPerSample = spl::readLittleEndian16(format + 14);
+            }
+            if (file.gcount() >= 26)
+                peek.subFormat = spl::readLittleEndian16(format + 24);
+            file.clear();
+        }
+        if (peek.formatTag && peek.declaredDataBytes)
+            break;
+        file.seekg(body + static_cast<std::streamoff>(bytes + (bytes & 1u)));
+    }
+    return peek;
+}
+
+std::string formatName(uint32_t tag) {
+    struct Named {
+        uint32_t tag;
+        const char* name;
+    };
+    static const Named kNames[] = {
+        {0x0002, "Microsoft ADPCM"},
+        {0x0006, "A-law"},
+        {0x0007, "mu-law"},
+        {0x0011, "IMA ADPCM"},
+        {0x0031, "GSM 6.10"},
+        {0x0050, "MPEG audio"},
+        {0x0055, "MPEG Layer 3"},
+        {0x00FF, "AAC"},
+        {0x2000, "AC-3"},
+        {0xF1AC, "FLAC"},
+        {0xFFFE, "extensible"},
+        {0x0000, "unknown"},
+    };
+    for (const Named& named : kNames)
+        if (named.tag == tag)
+            return named.name;
+    return "unknown";
+}
+
+// The library's runtime error "what (at unit, N) " as "what at unit N".
+struct LibraryError {
+    std::string what;
+    std::string unit;
+    int check = 0;
+};
+
+LibraryError parseLibraryError(const std::string& message) {
+    LibraryError error;
+    const auto at = message.rfind(" (at ");
+    if (at == std::string::npos) {
+        error.what = message;
+        return error;
+    }
+    error.what = message.substr(0, at);
+    const auto comma = message.find(", ", at);
+    const auto close = message.find(')', at);
+    if (comma != std::string::npos && close != std::string::npos && comma < close) {
+        error.unit = message.substr(at + 5, comma - at - 5);
+        error.check = std::atoi(message.substr(comma + 2, close - comma - 2).c_str());
+    }
+    return error;
+}
+
+std::string checkText(const LibraryError& error) {
+    if (error.unit.empty())
+        return " (" + error.what + ")";
+    return " (" + error.what + " at " + error.unit + " " + std::to_string(error.check) + ")";
+}
+
+// The reader's refusal in words, with the library's check text after it.
+std::string readerReason(const std::string& message, const std::string& path) {
+    const LibraryError error = parseLibraryError(message);
+    const WavePeek peek = peekWave(path);
+    std::string reason;
+    switch (error.unit == "riff" ? error.check : 0) {
+    case 110:
+        reason = "not a WAVE file";
+        break;
+    case 111:
+        reason = "not a WAVE file (a RIFF file of another kind)";
+        return reason;
+    case 112:
+        reason = "the file ends inside its header";
+        break;
+    case 113:
+        reason = "the RIFF chunk's size is too small for a WAVE file";
+        break;
+    case 114:
+        reason = "a chunk runs past the end of the file";
+        break;
+    case 115:
+    case 116:
+        reason = "the format chunk is too short";
+        break;
+    case 120:
+        reason = "the file has no format chunk";
+        break;
+    case 121:
+        reason = "the file has no data chunk";
+        break;
+    case 130: {
+        uint32_t tag = peek.formatTag.value_or(0);
+        if (tag == 0xFFFE && peek.subFormat)
+            reason = "format extensible with sub-format " + formatName(*peek.subFormat) + " (" +
+                     std::to_string(*peek.subFormat) + ") is not supported";
+        else
+            reason =
+                "format " + formatName(tag) + " (tag " + std::to_string(tag) + ") is not supported";
+        break;
+    }
+    case 131:
+        reason = std::to_string(peek.bitsPerSample.value_or(0)) +
+                 "-bit samples are not supported in this format";
+        break;
+    case 132:
+        reason = "the file declares no channels";
+        break;
+    case 133:
+        reason = "its block size does not match its channels and sample size";
+        break;
+    case 134:
+        reason = "sample rate " + std::to_string(peek.sampleRate.value_or(0)) +
+                 " Hz is outside what the renderer takes";
+        break;
+    case 140:
+        reason = "the samples cannot be read";
+        break;
+    default:
+        return lowerFirst(error.what) + checkText(error);
+    }
+    return reason + checkText(error);
+}
+
+// ---- WAVE through the sample library ----------------------------------------------------
+
+AudioFormat formatOfWave(const spl::RiffWaveInfo& info, Container container) {
+    AudioFormat format;
+    format.container = container;
+    format.sampleRate = info._numSamplePerSec;
+    format.channels = info._numChannels;
+    format.isFloat = info._formatId == spl::RiffWaveInfo::kFloatingPoint;
+    format.bytesPerSample = info._numBytesPerSample;
+    return format;
+}
+
+class WaveReader : public AudioReader {
+public:
+    explicit WaveReader(const std::string& path)
+        : reader_(path)
+        , clip_(0, reader_.getInfo()._numChannels) {
+        format_ = formatOfWave(reader_.getInfo(), Container::Wave);
+        frames_ = reader_.getLength();
+        const WavePeek peek = peekWave(path);
+        const uint64_t bytesPerFrame = reader_.getInfo().getBytesPerFrame();
+        if (peek.declaredDataBytes && bytesPerFrame > 0 &&
+            *peek.declaredDataBytes / bytesPerFrame > frames_)
+            declared_ = *peek.declaredDataBytes / bytesPerFrame;
+    }
+
+    void read(double* interleaved, uint32_t frames) override {
+        reader_.read(clip_, frames);
+        std::copy_n(clip_.readFrames(0, 0, frames), std::size_t{frames} * format_.channels,
+                    interleaved);
+    }
+
+private:
+    spl::RiffReader reader_;
+    spl::DefaultClip clip_;
+};
+
+// An output stream on a file descriptor that remembers why a write failed,
+// so that a full disk is reported as such. Seekable, for the WAVE header.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int descriptor)
+        : descriptor_(descriptor) {}
+    ~DescriptorBuffer() override {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+
+    int lastError() const { return lastError_; }
+    bool closeFile() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (::close(descriptor) != 0) {
+            lastError_ = errno;
+            return false;
+        }
+        return true;
+    }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize count) override {
+        std::streamsize done = 0;
+        while (done < count) {
+            const ssize_t wrote =
+                ::write(descriptor_, data + done, static_cast<std::size_t>(count - done));
+            if (wrote < 0 && errno == EINTR)
+                continue;
+            if (wrote <= 0) {
+                lastError_ = wrote < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += wrote;
+        }
+        return done;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode) override {
+        const int whence = direction == std::ios_base::beg   ? SEEK_SET
+                           : direction == std::ios_base::cur ? SEEK_CUR
+                                                             : SEEK_END;
+        const off_t position = ::lseek(descriptor_, offset, whence);
+        if (position < 0) {
+            lastError_ = errno;
+            return pos_type(off_type(-1));
+        }
+        return pos_type(position);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
+        return seekoff(off_type(position), std::ios_base::beg, mode);
+    }
+
+private:
+    int descriptor_;
+    int lastError_ = 0;
+};
+
+class WaveWriter : public AudioWriter {
+public:
+    WaveWriter(const std::string& path, const std::string& shownPath, const AudioFormat& format)
+        : shownPath_(shownPath)
+        , buffer_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC))
+        , stream_(&buffer_)
+        , clip_(0, format.channels) {
+        format_ = format;
+        try {
+            writer_ = std::make_unique<spl::RiffWriter>(
+                stream_,
+                spl::RiffWaveInfo(format.isFloat ? spl::RiffWaveInfo::kFloatingPoint
+                                                 : spl::RiffWaveInfo::kIntegerPCM,
+                                  format.sampleRate, format.channels, format.bytesPerSample));
+        } catch (const std::runtime_error& error) {
+            fail(error);
+        }
+    }
+
+    void write(const double* interleaved, uint32_t frames) override {
+        clip_.setLength(frames);
+        std::copy_n(interleaved, std::size_t{frames} * format_.channels,
+                    clip_.writeFrames(0, 0, frames));
+        try {
+            writer_->write(clip_);
+        } catch (const std::runtime_error& error) {
+            fail(error);
+        }
+    }
+
+    void close() override {
+        try {
+            writer_->close();
+        } catch (const std::runtime_error& error) {
+            fail(error);
+        }
+        if (!buffer_.closeFile())
+            fail(std::runtime_error("close failed"));
+    }
+
+private:
+    [[noreturn]] void fail(const std::runtime_error& error) {
+        const LibraryError library = parseLibraryError(error.what());
+        const int reason = buffer_.lastError();
+        throw std::runtime_error("cannot write " + shownPath_ + ": " +
+                                 (reason != 0 ? systemReason(reason) : lowerFirst(library.what)) +
+                                 checkText(library));
+    }
+
+    std::string shownPath_;
+    DescriptorBuffer buffer_;
+    std::ostream stream_;
+    std::unique_ptr<spl::RiffWriter> writer_;
+    spl::DefaultClip clip_;
+};
+
+// ---- Everything else through libsndfile ----------------------------------------------------
+
+uint32_t integerBits(int subtype) {
+    switch (subtype) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return 8;
+    case SF_FORMAT_PCM_16:
+        return 16;
+    case SF_FORMAT_PCM_24:
+        return 24;
+    case SF_FORMAT_PCM_32:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+class SndfileReader : public AudioReader {
+public:
+    SndfileReader(SNDFILE* file, const SF_INFO& info)
+        : file_(file) {
+        const int major = info.format & SF_FORMAT_TYPEMASK;
+        const int subtype = info.format & SF_FORMAT_SUBMASK;
+        format_.container = major == SF_FORMAT_FLAC   ? Container::Flac
+                            : major == SF_FORMAT_AIFF ? Container::Aiff
+                            : major == SF_FORMAT_OGG  ? Container::Ogg
+                            : major == SF_FORMAT_RF64 ? Container::Rf64
+                            : major == SF_FORMAT_WAV  ? Container::Wave
+                                                      : Container::Other;
+        format_.sampleRate = static_cast<uint32_t>(info.samplerate);
+        format_.channels = static_cast<uint32_t>(info.channels);
+        bits_ = integerBits(subtype);
+        format_.isFloat = bits_ == 0;
+        format_.bytesPerSample = bits_ != 0                    ? bits_ / 8
+                                 : subtype == SF_FORMAT_FLOAT  ? 4
+                                 : subtype == SF_FORMAT_DOUBLE ? 8
+                                                               : 0;
+        frames_ = static_cast<uint64_t>(std::max<sf_count_t>(0, info.frames));
+    }
+    ~SndfileReader() override { sf_close(file_); }
+    SndfileReader(const SndfileReader&) = delete;
+    SndfileReader& operator=(const SndfileReader&) = delete;
+
+    void read(double* interleaved, uint32_t frames) override {
+        const std::size_t values = std::size_t{frames} * format_.channels;
+        sf_count_t got = 0;
+        if (bits_ != 0) {
+            codes_.resize(values);
+            got = sf_readf_int(file_, codes_.data(), frames);
+            const double scale = static_cast<double>((int64_t{1} << (bits_ - 1)) - 1);
+            for (std::size_t i = 0; i < std::size_t(got) * format_.channels; ++i)
+                interleaved[i] = static_cast<double>(codes_[i] >> (32 - bits_)) / scale;
+        } else {
+            got = sf_readf_double(file_, interleaved, frames);
+        }
+        if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR)
+            throw std::runtime_error(lowerFirst(sf_strerror(file_)));
+        std::fill(interleaved + std::size_t(std::max<sf_count_t>(got, 0)) * format_.channels,
+                  interleaved + values, 0.0);
+    }
+
+private:
+    SNDFILE* file_;
+    uint32_t bits_ = 0;
+    std::vector<int> codes_;
+};
+
+class SndfileWriter : public AudioWriter {
+public:
+    SndfileWriter(const std::string& path, const std::string& shownPath, const AudioFormat& format)
+        : shownPath_(shownPath) {
+        format_ = format;
+        SF_INFO info{};
+        info.samplerate = static_cast<int>(format.sampleRate);
+        info.channels = static_cast<int>(format.channels);
+        const bool flac = format.container == Container::Flac;
+        bits_ = format.isFloat ? 0 : format.bytesPerSample * 8;
+        int subtype = format.isFloat
+                          ? (format.bytesPerSample == 8 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT)
+                      : bits_ == 8  ? (flac ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8)
+                      : bits_ == 16 ? SF_FORMAT_PCM_16
+                      : bits_ == 24 ? SF_FORMAT_PCM_24
+                                    : SF_FORMAT_PCM_32;
+        info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_RF64) | subtype;
+        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+        if (file_ == nullptr)
+            throw std::runtime_error("cannot write " + shownPath_ + ": " +
+                                     lowerFirst(sf_strerror(nullptr)));
+    }
+    ~SndfileWriter() override {
+        if (file_ != nullptr)
+            sf_close(file_);
+    }
+    SndfileWriter(const SndfileWriter&) = delete;
+    SndfileWriter& operator=(const SndfileWriter&) = delete;
+
+    void write(const double* interleaved, uint32_t frames) override {
+        const std::size_t values = std::size_t{frames} * format_.channels;
+        sf_count_t wrote = 0;
+        if (bits_ != 0) {
+            codes_.resize(values);
+            const double scale = static_cast<double>((int64_t{1} << (bits_ - 1)) - 1);
+            for (std::size_t i = 0; i < values; ++i)
+                codes_[i] = static_cast<int>(
+                    static_cast<uint32_t>(static_cast<int32_t>(std::lround(interleaved[i] * scale)))
+                    << (32 - bits_));
+            wrote = sf_writef_int(file_, codes_.data(), frames);
+        } else {
+            wrote = sf_writef_double(file_, interleaved, frames);
+        }
+        if (wrote != static_cast<sf_count_t>(frames))
+            fail();
+    }
+
+    void close() override {
+        sf_write_sync(file_);
+        const bool failed = sf_error(file_) != SF_ERR_NO_ERROR;
+        const std::string reason = lowerFirst(sf_strerror(file_));
+        const int closed = sf_close(file_);
+        file_ = nullptr;
+        if (failed || closed != 0)
+            throw std::runtime_error("cannot write " + shownPath_ + ": " + reason);
+    }
+
+private:
+    [[noreturn]] void fail() {
+        throw std::runtime_error("cannot write " + shownPath_ + ": " +
+                                 lowerFirst(sf_strerror(file_)));
+    }
+
+    std::string shownPath_;
+    SNDFILE* file_ = nullptr;
+    uint32_t bits_ = 0;
+    std::vector<int> codes_;
+};
+
+} // namespace
+
+std::string AudioFormat::description() const {
+    std::string text;
+    switch (container) {
+    case Container::Rf64:
+        text = "RF64, ";
+        break;
+    case Container::Flac:
+        text = "FLAC, ";
+        break;
+    case Container::Aiff:
+        text = "AIFF, ";
+        break;
+    case Container::Ogg:
+        return "Ogg Vorbis, " + std::to_string(sampleRate) + "Hz, " + std::to_string(channels) +
+               "ch";
+    default:
+        break;
+    }
+    return text + spl::RiffWaveInfo(isFloat ? spl::RiffWaveInfo::kFloatingPoint
+                                            : spl::RiffWaveInfo::kIntegerPCM,
+                                    sampleRate, channels, bytesPerSample)
+                      .getDescription();
+}
+
+std::optional<SampleFormat> AudioFormat::sampleFormat() const {
+    if (bytesPerSample == 0)
+        return std::nullopt;
+    return SampleFormat{isFloat ? spl::RiffWaveInfo::kFloatingPoint
+                                : spl::RiffWaveInfo::kIntegerPCM,
+                        bytesPerSample};
+}
+
+std::unique_ptr<AudioReader> openAudioReader(const std::string& path) {
+    const auto fail = [&](const std::string& reason) -> std::unique_ptr<AudioReader> {
+        throw std::runtime_error("cannot read " + path + ": " + reason);
+    };
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return fail(errno == ENOENT ? "no such file" : systemReason(errno));
+    if (S_ISDIR(status.st_mode))
+        return fail("is a directory");
+    if (!S_ISREG(status.st_mode))
+        return fail("not a regular file");
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return fail(systemReason(errno));
+    char magic[4] = {};
+    const ssize_t got = ::read(descriptor, magic, sizeof magic);
+    ::close(descriptor);
+
+    if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
+        try {
+            return std::make_unique<WaveReader>(path);
+        } catch (const std::runtime_error& error) {
+            return fail(readerReason(error.what(), path));
+        }
+    }
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        const std::string extension = extensionOf(path);
+        if (extension == "wav" || extension == "wave")
+            return fail("not a WAVE file");
+        return fail("not an audio file the renderer reads (WAVE, RF64, FLAC, AIFF, Ogg/Vorbis)");
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file);
+        return fail("the file declares no channels or no sample rate");
+    }
+    return std::make_unique<SndfileReader>(file, info);
+}
+
+std::unique_ptr<AudioWriter> openAudioWriter(const std::string& path, const std::string& shownPath,
+                                             AudioFormat format, uint64_t frames,
+                                             uint64_t waveLimitBytes) {
+    if (format.container == Container::Flac)
+        return std::make_unique<SndfileWriter>(path, shownPath, format);
+    const uint64_t bytes =
+        frames * format.channels * format.bytesPerSample + spl::RiffWriter::kHeaderBytes;
+    if (bytes > waveLimitBytes) {
+        format.container = Container::Rf64;
+        return std::make_unique<SndfileWriter>(path, shownPath, format);
+    }
+    format.container = Container::Wave;
+    return std::make_unique<WaveWriter>(path, shownPath, format);
+}
+
+AudioFormat outputFormatFor(const AudioFormat& input, const std::string& outputPath,
+                            const std::optional<SampleFormat>& requested, uint32_t channels) {
+    AudioFormat output = input;
+    output.channels = channels;
+    output.container = extensionOf(outputPath) == "flac" ? Container::Flac : Container::Wave;
+    const bool flac = output.container == Container::Flac;
+    if (requested) {
+        output.isFloat = requested->formatId == spl::RiffWaveInfo::kFloatingPoint;
+        output.bytesPerSample = requested->bytesPerSample;
+        if (flac && (output.isFloat || output.bytesPerSample > 3))
+            throw UsageError("FLAC holds 8, 16 or 24-bit integer samples: --format int8, int16 "
+                             "or int24 for " +
+                             outputPath);
+    } else if (input.bytesPerSample == 0) {
+        output.isFloat = !flac;
+        output.bytesPerSample = flac ? 3 : 4;
+    } else if (flac && (input.isFloat || input.bytesPerSample > 3)) {
+        output.isFloat = false;
+        output.bytesPerSample = 3;
+    }
+    return output;
+}
+
+Quantiser::Quantiser(const AudioFormat& format)
+    : isFloat(format.isFloat)
+    , single(format.isFloat && format.bytesPerSample == 4) {
+    if (!isFloat) {
+        const int64_t half = int64_t{1} << (8 * format.bytesPerSample - 1);
+        scale = static_cast<double>(half - 1);
+        lowest = -static_cast<double>(half);
+        highest = scale;
+    }
+}
+
+} // namespace render
