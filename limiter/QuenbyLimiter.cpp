@@ -176,8 +176,12 @@ void QuenbyLimiter::scanOlderHalf(const KernelSet& kernels, uint32_t channel) {
     const uint32_t previousLastPeak = lastPeakPosition_[channel];
     uint32_t* const out = peaks_[channel].data();
 
-    // A peak at position p survives only when p + N >= previousLastPeak; the one at
-    // p is found at step p + 1, which reads the samples at p - 1 .. p + 1.
+    // The peaks that the curve would drop (position + N < previousLastPeak) are not
+    // looked for: the scan starts where the first surviving peak can be (the opening
+    // peak at position 0 counts only while previousLastPeak <= N), which in music is
+    // about N frames into the window. A peak at position p survives only when
+    // p + N >= previousLastPeak; the one at p is found at step p + 1, which reads the
+    // samples at p - 1 .. p + 1.
     std::size_t found = 0;
     if (previousLastPeak <= n)
         out[found++] = 0; // the opening peak
