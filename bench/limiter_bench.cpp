@@ -2,14 +2,21 @@
 // on a music-like signal with peaks above 0 dBFS: once driven hard (+6 dB into a
 // -1 dB ceiling, hard clip on), once at the plug-in's default settings (0 dB into
 // 0 dB, hard clip off), where most peaks lie below the ceiling.
+//
+// --kernels=plain|sse2|avx2 runs no kernel build above that instruction set (the
+// default is the processor's best, as in the plug-ins).
 #include "limiter/QuenbyLimiter.h"
+#include "limiter/QuenbyLimiterKernels.h"
 
+#include "platform/cpudispatch.h"
 #include "tools/testsignal/musiclike.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -53,4 +60,36 @@ void processBlocks(benchmark::State& state) {
 
 // Arguments: block length, index into kSettings (0 driven hard, 1 default settings).
 BENCHMARK(processBlocks)->ArgsProduct({{4096, 512}, {0, 1}});
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    using platform::InstructionSet;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--kernels=", 10) != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        bool known = false;
+        for (InstructionSet set :
+             {InstructionSet::plain, InstructionSet::sse2, InstructionSet::avx2}) {
+            if (std::strcmp(argv[i] + 10, platform::instructionSetName(set)) == 0) {
+                platform::limitInstructionSet(set);
+                known = true;
+            }
+        }
+        if (!known) {
+            std::fprintf(stderr, "limiter_bench: unknown %s (plain, sse2 or avx2)\n", argv[i]);
+            return 2;
+        }
+    }
+    argc = kept;
+    benchmark::AddCustomContext(
+        "kernels",
+        platform::instructionSetName(QuenbyLimiterKernels::forProcessor().instructionSet));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

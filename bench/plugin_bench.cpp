@@ -6,11 +6,12 @@
 // size asked for. The plug-ins take turns (A, B, C, A, B, C, ...) so that drift
 // of a shared machine hits all of them alike; the figure quoted is the median
 // over the rounds. After warm-up, one more pass counts the heap allocations
-// made inside processReplacing (malloc and friends are interposed by this
-// program, so allocations of plug-ins with their own C++ runtime count too).
+// made inside processReplacing (the program links the allocation probe, so
+// allocations of plug-ins with their own C++ runtime count too).
 //
 // Usage: plugin-bench [--blocks 64,512,4096] [--seconds S] [--rounds R] NAME=PLUGIN.so ...
 #include "tools/hostkit/hostkit.h"
+#include "tools/mallocprobe/mallocprobe.h"
 #include "tools/testsignal/musiclike.h"
 
 #include <algorithm>
@@ -23,59 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// ---- allocation counting --------------------------------------------------------
-//
-// The counters are plain globals touched only while `gCounting` is set, which
-// the benchmark does around processReplacing calls on its own thread.
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-}
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-inline void countAllocation() {
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    countAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    countAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size) {
-    countAllocation();
-    return __libc_realloc(pointer, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** result, size_t alignment, size_t size) {
-    countAllocation();
-    void* pointer = __libc_memalign(alignment, size);
-    if (pointer == nullptr)
-        return 12; // ENOMEM
-    *result = pointer;
-    return 0;
-}
-}
 
 namespace {
 
@@ -244,11 +192,11 @@ int main(int argc, char** argv) {
                 contender->restoreInput(left, right);
             }
             for (std::size_t c = 0; c < contenders.size(); ++c) {
-                gAllocations = 0;
-                gCounting = true;
+                const long before = mallocprobe::allocations();
+                mallocprobe::startCounting();
                 contenders[c]->run(blockSize);
-                gCounting = false;
-                allocations[c] = gAllocations.load();
+                mallocprobe::stopCounting();
+                allocations[c] = mallocprobe::allocations() - before;
                 contenders[c]->restoreInput(left, right);
             }
             const auto processedFrames =

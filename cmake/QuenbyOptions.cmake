@@ -13,10 +13,6 @@ if(QUENBY_SANITIZE)
     target_compile_options(quenby_options INTERFACE
         -fsanitize=${QUENBY_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(quenby_options INTERFACE -fsanitize=${QUENBY_SANITIZE})
-    if(QUENBY_SANITIZE MATCHES "thread")
-        # Indirect functions are resolved before ThreadSanitizer's runtime starts.
-        target_compile_definitions(quenby_options INTERFACE QUENBY_NO_CPU_DISPATCH)
-    endif()
 endif()
 
 if(WIN32)
@@ -25,3 +21,26 @@ if(WIN32)
     # mingw-w64's DLLs beside them.
     target_link_options(quenby_options INTERFACE -static)
 endif()
+
+# quenby_add_avx2_sources(<target> <sources...>)
+#
+# Adds the sources that hold the AVX2 builds of vector kernels to <target>,
+# compiled with -mavx2 (those sources only, and never with FMA: every build of a
+# kernel must give the plain loop's bits), and defines QUENBY_AVX2_KERNELS for the
+# target's own sources, which then offer those builds where the processor has
+# AVX2. Only for x86 processors and compilers that take GCC's flags, and not for
+# Windows, where GCC does not keep the 32-byte stack slots of AVX values aligned;
+# elsewhere, or with QUENBY_AVX2_KERNELS=OFF, nothing is added and the plain and
+# SSE2 builds are all there is.
+option(QUENBY_AVX2_KERNELS "Build AVX2 variants of the vector kernels (x86 only)" ON)
+function(quenby_add_avx2_sources target)
+    if(NOT QUENBY_AVX2_KERNELS OR WIN32 OR
+       NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" OR
+       NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+        return()
+    endif()
+    target_sources(${target} PRIVATE ${ARGN})
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+        PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+    target_compile_definitions(${target} PRIVATE QUENBY_AVX2_KERNELS)
+endfunction()

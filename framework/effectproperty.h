@@ -3,7 +3,7 @@
 // The concrete effect's constructor assigns the public fields directly. Names are
 // answered to the host cut to the interface limits (32 characters for the effect
 // name, 64 for vendor and product; AbstractAudioEffect does the cutting).
-// Construction and every version query emit a step trace (spl/trace.h).
+// Construction and every version query emit a step trace (framework/trace.h).
 //
 // Threads: written only during the effect's construction, then read-only.
 #pragma once

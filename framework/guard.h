@@ -5,7 +5,7 @@
 // error's message, anything else as "unknown error", each followed by the guard's
 // own site (unit, site number). The guarded operation then answers `failure`.
 //
-// Threads: any; reporting follows spl/trace.h (nothing is allocated to report).
+// Threads: any; reporting follows framework/trace.h (nothing is allocated to report).
 #pragma once
 
 #include "framework/trace.h"

@@ -15,12 +15,16 @@
 //   read every input frame you need before writing any output frame.
 // - Input frames are interleaved at the input channel count, output frames at
 //   the output channel count unless a stride is given.
+// - The stereo case runs the conversion kernels of hostframes_kernels.h, in the
+//   build chosen for the processor when the object is made (once per call).
 // - Audio thread only; no allocation, lock or system call.
 #pragma once
 
 #include <cstdint>
 
 namespace spl {
+
+struct HostKernelSet;
 
 class HostFrames {
 public:
@@ -50,6 +54,7 @@ private:
     float* const* floatOutputs_ = nullptr;
     double* const* doubleInputs_ = nullptr;
     double* const* doubleOutputs_ = nullptr;
+    const HostKernelSet* kernels_;
     uint32_t inputChannels_;
     uint32_t outputChannels_;
     uint32_t frames_;

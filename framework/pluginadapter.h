@@ -8,7 +8,7 @@
 //
 // Conventions and invariants:
 // - Nothing is thrown into the host. Every host-facing operation, construction and
-//   destruction run inside runGuarded (spl/guard.h): a failure becomes one error
+//   destruction run inside runGuarded (framework/guard.h): a failure becomes one error
 //   event with the guard's site and the operation answers its neutral result.
 // - `parameters` has one slot per parameter from construction on and owns what the
 //   slots hold. An invalid index, or a slot the effect never filled, is ignored by

@@ -14,30 +14,15 @@
 // - Levels: inGain and ceiling are in dB; they become linear factors through
 //   spl::decibelsToGain afresh in every call. maxReduction is a linear factor in
 //   (0, 1], 1.0 when the last call reduced nothing.
-// - Storage: the window is a ring of two N-frame halves, one contiguous plane of 2N
-//   samples per channel. frontFrame_ (0 or N) is where the older half, the previous
-//   block, starts; the incoming block is written into the other half (the one that
-//   left in the previous call), de-interleaved and with the input gain applied on
-//   the way in (where its peaks are also found, from the registers it passes
-//   through; the older half's are found just before), and the older half leaves
-//   interleaved, with the hard clip applied on the way out; then the halves swap
-//   roles. So window position p of a channel lies at plane[(frontFrame_ + p) mod
-//   2N], each half is contiguous, and a stretch of positions that crosses N is
-//   walked in two pieces. Two guard samples before each
-//   plane mirror its last two, so the scan can read the two samples before any ring
-//   position at the addresses just below it.
-// - Peak detector priming: the detector compares neighbouring window samples only
-//   (at position 2 it reads frames 0 and 1). lastValue/secondLastValue keep the last
-//   two values of each channel's window (frames 2N-1 and 2N-2) so the state stays
-//   inspectable; the scan does not read them.
+// - Peaks: each channel's list opens with position 0 of the window; the detector
+//   compares neighbouring window samples only (at position 2 it reads frames 0
+//   and 1). lastValue/secondLastValue hold the last two values of each channel's
+//   window (frames 2N-1 and 2N-2) for inspection; the detector does not read them.
 // - lastPeakPosition is the position of the last peak of the previous call in that
 //   call's window; peaks of the current call that lie before it (position + N <
-//   lastPeakPosition) would be dropped before the curve is drawn, so the scan does
-//   not look for them: it starts where the first surviving peak can be (the opening
-//   peak at position 0 counts only while lastPeakPosition <= N), which in music is
-//   about N frames into the window. A frame takes its gain from one call's curve
-//   only; the sample at the last peak of a call and everything after it receive no
-//   gain in that call.
+//   lastPeakPosition) are dropped before the curve is drawn. So a frame takes its
+//   gain from one call's curve only, and the sample at the last peak of a call and
+//   everything after it receive no gain in that call.
 // - A peak of magnitude 0, or one that is not a number, targets gain 1.0, so a NaN
 //   reaching the window never spreads over the ramp around it.
 // - process() and processFrames() allocate nothing: the planes, the per-channel
@@ -58,6 +43,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace QuenbyLimiterKernels {
+struct KernelSet;
+}
 
 class QuenbyLimiter : public spl::BlockProcessor {
 public:
@@ -117,7 +106,17 @@ public:
     bool hardLimit = false; // clip the outgoing samples at +-ceiling
 
 private:
-    // Samples before each plane's first ring sample, mirroring the ring's last ones.
+    // The window is a ring of two N-frame halves, one contiguous plane of 2N samples
+    // per channel. frontFrame_ (0 or N) is where the older half, the previous block,
+    // starts; the incoming block is written into the other half (the one that left
+    // in the previous call), de-interleaved and with the input gain applied on the
+    // way in, where its peaks are also found from the registers it passes through
+    // (the older half's are found just before); the older half leaves interleaved,
+    // with the hard clip applied on the way out; then the halves swap roles. So
+    // window position p of a channel lies at plane[(frontFrame_ + p) mod 2N], each
+    // half is contiguous, and a stretch of positions that crosses N is walked in two
+    // pieces. Two guard samples before each plane mirror its last two, so a scan can
+    // read the two samples before any ring position at the addresses just below it.
     static constexpr std::size_t kGuardSamples = 2;
 
     // Address of channel `channel`'s sample at window position `position` (< 2N).
@@ -128,29 +127,35 @@ private:
         return planes_[channel].data() + kGuardSamples + ((frontFrame_ + position) & ringMask_);
     }
 
+    // The private steps of a call take the kernels chosen for it
+    // (QuenbyLimiterKernels::forProcessor, once per call).
+    using Kernels = QuenbyLimiterKernels::KernelSet;
+
     // Writes `count` interleaved frames, times gainFactor, into the window's
     // second half from its frame `from` on, and appends their peaks to the peak
     // lists as it goes (the older half's are listed already). Pieces come in order.
-    void writeIncoming(const double* samples, uint32_t from, uint32_t count, double gainFactor);
+    void writeIncoming(const Kernels& kernels, const double* samples, uint32_t from, uint32_t count,
+                       double gainFactor);
     // Writes `count` frames of the window's first half from its frame `from` on as
     // interleaved samples, clipped at +-ceilingGain when hardLimit is set.
-    void readOutgoing(double* samples, uint32_t from, uint32_t count, double ceilingGain);
+    void readOutgoing(const Kernels& kernels, double* samples, uint32_t from, uint32_t count,
+                      double ceilingGain);
     // Applies both channels' gain curves through their listed peaks; records the
     // detector state; answers the smallest gain applied.
-    double applyGainCurves(double ceilingGain);
+    double applyGainCurves(const Kernels& kernels, double ceilingGain);
     // Makes the incoming half the previous block and publishes the reduction.
     void finishCall(double minimumGain);
 
     // Starts one channel's peak list (peaks_, peakCounts_) with the peaks of the
     // window's older half that can survive against the previous call's last peak.
     // The newer half's peaks are appended as it is written.
-    void scanOlderHalf(uint32_t channel);
+    void scanOlderHalf(const Kernels& kernels, uint32_t channel);
 
     // Scales one channel of the window by the gain curve through its listed peaks;
     // lowers minimumGain to the smallest gain applied. Returns the position of the
     // channel's last peak (0 when none is listed).
-    uint32_t applyGainCurve(uint32_t channel, std::size_t count, double ceilingGain,
-                            double& minimumGain);
+    uint32_t applyGainCurve(const Kernels& kernels, uint32_t channel, std::size_t count,
+                            double ceilingGain, double& minimumGain);
 
     const uint32_t blockLength_;
     std::array<double, kChannels> lastValue_{};

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,6 +24,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include "x11support.h"
+
 namespace {
 
 using hostkit::Effect;
@@ -35,36 +35,18 @@ using hostkit::PluginLibrary;
 constexpr int kWidth = 640;
 constexpr int kHeight = 160;
 
-int openDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
+using x11support::openDescriptors;
 
 void* windowHandle(Window window) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
 }
 
-std::vector<Window> childrenOfWindow(Display* display, Window parent) {
-    Window root = 0, parentOut = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(display, parent, &root, &parentOut, &children, &count)) {
-        result.assign(children, children + count);
-        XFree(children);
-    }
-    return result;
-}
+using x11support::childrenOf;
 
 // True when the editor's window (the parent's only child) shows exactly
 // `expected`.
 bool windowShowsImage(Display* display, Window parent, const VSTGUI::PixelBuffer& expected) {
-    const std::vector<Window> children = childrenOfWindow(display, parent);
+    const std::vector<Window> children = childrenOf(display, parent);
     if (children.size() != 1)
         return false;
     XImage* image = XGetImage(display, children[0], 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
@@ -122,7 +104,9 @@ protected:
         XSync(display, False);
         return parent;
     }
-    std::vector<Window> childrenOf(Window parent) { return childrenOfWindow(display, parent); }
+    std::vector<Window> childrenOf(Window parent) {
+        return x11support::childrenOf(display, parent);
+    }
     bool windowShows(Window parent, const VSTGUI::PixelBuffer& expected) {
         return windowShowsImage(display, parent, expected);
     }

@@ -1,9 +1,10 @@
-// The built plug-ins allocate nothing while they process. This program replaces
-// malloc and its relatives (and exports them), so the plug-ins, which carry
-// their own C++ runtime, allocate through it too; while a processing call runs,
-// every allocation on any thread is counted. Sanitizer builds leave this test
-// out: their runtimes replace malloc themselves.
+// The built plug-ins allocate nothing while they process. This program links the
+// allocation probe (and exports it), so the plug-ins, which carry their own C++
+// runtime, allocate through it too; while a processing call runs, every
+// allocation on any thread is counted. Sanitizer builds leave this test out:
+// their runtimes replace malloc themselves.
 #include "tools/hostkit/hostkit.h"
+#include "tools/mallocprobe/mallocprobe.h"
 
 #include "builds.h"
 
@@ -13,54 +14,6 @@
 #include <cstdlib>
 #include <type_traits>
 #include <vector>
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-}
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void countAllocation() {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-extern "C" {
-void* malloc(size_t size) {
-    countAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size) {
-    countAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* pointer, size_t size) {
-    countAllocation();
-    return __libc_realloc(pointer, size);
-}
-void* memalign(size_t alignment, size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size) {
-    countAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** result, size_t alignment, size_t size) {
-    countAllocation();
-    void* pointer = __libc_memalign(alignment, size);
-    if (pointer == nullptr)
-        return 12; // ENOMEM
-    *result = pointer;
-    return 0;
-}
-}
 
 namespace {
 
@@ -80,14 +33,14 @@ long allocationsOfOneCall(const hostkit::Effect& effect, VstInt32 frames) {
         buffer.assign(static_cast<std::size_t>(frames), Sample(0.25));
     Sample* inputs[] = {buffers[0].data(), buffers[1].data()};
     Sample* outputs[] = {buffers[2].data(), buffers[3].data()};
-    const long before = allocations.load();
-    counting = true;
+    const long before = mallocprobe::allocations();
+    mallocprobe::startCounting();
     if constexpr (std::is_same_v<Sample, float>)
         effect.processReplacing(inputs, outputs, frames);
     else
         effect.processDoubleReplacing(inputs, outputs, frames);
-    counting = false;
-    return allocations.load() - before;
+    mallocprobe::stopCounting();
+    return mallocprobe::allocations() - before;
 }
 
 class PluginRealtime : public testing::TestWithParam<Build> {};

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "x11support.h"
 
 namespace toolkit_test {
 namespace {
@@ -48,15 +49,7 @@ public:
     std::string error;
 };
 
-int openDescriptors() {
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
-    }
-    return count;
-}
+using x11support::openDescriptors;
 
 class X11Frame : public ::testing::Test {
 protected:
@@ -80,15 +73,7 @@ protected:
         return parent;
     }
     std::vector<Window> childrenOf(Window parent) {
-        Window root = 0, parentOut = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        std::vector<Window> result;
-        if (XQueryTree(display, parent, &root, &parentOut, &children, &count)) {
-            result.assign(children, children + count);
-            XFree(children);
-        }
-        return result;
+        return x11support::childrenOf(display, parent);
     }
     // Idles the editor until `done` holds, for at most three seconds.
     bool idleUntil(AEffGUIEditor& editor, const std::function<bool()>& done) {
