@@ -28,19 +28,31 @@ endif()
 # compiled with -mavx2 (those sources only, and never with FMA: every build of a
 # kernel must give the plain loop's bits), and defines QUENBY_AVX2_KERNELS for the
 # target's own sources, which then offer those builds where the processor has
-# AVX2. Only for x86 processors and compilers that take GCC's flags, and not for
-# Windows, where GCC does not keep the 32-byte stack slots of AVX values aligned;
-# elsewhere, or with QUENBY_AVX2_KERNELS=OFF, nothing is added and the plain and
-# SSE2 builds are all there is.
+# AVX2. Only for x86 processors and compilers that take GCC's flags; elsewhere,
+# or with QUENBY_AVX2_KERNELS=OFF, nothing is added and the plain and SSE2 builds
+# are all there is.
+# Windows: GCC for Windows does not keep the 32-byte stack slots of AVX values
+# aligned (the 64-bit unwinding tables do not let it realign a frame), yet would
+# spill to them with aligned moves, which fault on a misaligned slot. The
+# assembler (binutils 2.38 or later) turns every aligned vector move of these
+# sources into the unaligned one (-muse-unaligned-vector-move), which is as fast
+# on aligned data; an assembler without that option leaves AVX2 out of Windows
+# builds.
 option(QUENBY_AVX2_KERNELS "Build AVX2 variants of the vector kernels (x86 only)" ON)
+set(QUENBY_AVX2_OPTIONS -mavx2 -mno-fma)
+if(WIN32)
+    include(CheckCXXCompilerFlag)
+    check_cxx_compiler_flag(-Wa,-muse-unaligned-vector-move QUENBY_UNALIGNED_VECTOR_MOVES)
+    list(APPEND QUENBY_AVX2_OPTIONS -Wa,-muse-unaligned-vector-move)
+endif()
 function(quenby_add_avx2_sources target)
-    if(NOT QUENBY_AVX2_KERNELS OR WIN32 OR
+    if(NOT QUENBY_AVX2_KERNELS OR (WIN32 AND NOT QUENBY_UNALIGNED_VECTOR_MOVES) OR
        NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$" OR
        NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
         return()
     endif()
     target_sources(${target} PRIVATE ${ARGN})
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
-        PROPERTIES COMPILE_OPTIONS "-mavx2;-mno-fma")
+        PROPERTIES COMPILE_OPTIONS "${QUENBY_AVX2_OPTIONS}")
     target_compile_definitions(${target} PRIVATE QUENBY_AVX2_KERNELS)
 endfunction()
