@@ -53,60 +53,44 @@ HMODULE thisModule() {
     return module;
 }
 
-// The module's window class, registered while windows of it exist.
-class WindowClass {
-public:
-    // Registers the class for the first window; true when it is registered.
-    static bool acquire() {
-        std::lock_guard<std::mutex> lock(mutex());
-        State& state = get();
-        if (state.windows == 0) {
-            WNDCLASSEXW description{};
-            description.cbSize = sizeof description;
-            description.lpfnWndProc = windowProcedure;
-            description.hInstance = thisModule();
-            description.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-            description.lpszClassName = name();
-            if (RegisterClassExW(&description) == 0)
-                return false;
-        }
-        ++state.windows;
-        return true;
-    }
+// The module's window class, registered while windows of it exist: how many
+// there are, and the lock around that count (both constant-initialised).
+std::mutex classMutex;
+int classWindows = 0;
 
-    // Unregisters the class with the last window.
-    static void release() {
-        std::lock_guard<std::mutex> lock(mutex());
-        State& state = get();
-        if (state.windows > 0 && --state.windows == 0)
-            UnregisterClassW(name(), thisModule());
-    }
+// "QuenbyEditor" and the module handle in hexadecimal.
+std::wstring className() {
+    std::wstring name = L"QuenbyEditor";
+    const auto value = reinterpret_cast<uintptr_t>(thisModule());
+    for (int shift = static_cast<int>(sizeof value) * 8 - 4; shift >= 0; shift -= 4)
+        name += L"0123456789abcdef"[(value >> shift) & 0xf];
+    return name;
+}
 
-    // "QuenbyEditor" and the module handle in hexadecimal.
-    static const wchar_t* name() {
-        static const std::wstring text = [] {
-            std::wstring result = L"QuenbyEditor";
-            const auto value = reinterpret_cast<uintptr_t>(thisModule());
-            for (int shift = static_cast<int>(sizeof value) * 8 - 4; shift >= 0; shift -= 4)
-                result += L"0123456789abcdef"[(value >> shift) & 0xf];
-            return result;
-        }();
-        return text.c_str();
+// Registers the class for the first window; true when it is registered.
+bool acquireWindowClass() {
+    std::lock_guard<std::mutex> lock(classMutex);
+    if (classWindows == 0) {
+        const std::wstring name = className();
+        WNDCLASSEXW description{};
+        description.cbSize = sizeof description;
+        description.lpfnWndProc = windowProcedure;
+        description.hInstance = thisModule();
+        description.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        description.lpszClassName = name.c_str();
+        if (RegisterClassExW(&description) == 0)
+            return false;
     }
+    ++classWindows;
+    return true;
+}
 
-private:
-    struct State {
-        int windows = 0;
-    };
-    static State& get() {
-        static State state;
-        return state;
-    }
-    static std::mutex& mutex() {
-        static std::mutex instance;
-        return instance;
-    }
-};
+// Unregisters the class with the last window.
+void releaseWindowClass() {
+    std::lock_guard<std::mutex> lock(classMutex);
+    if (classWindows > 0 && --classWindows == 0)
+        UnregisterClassW(className().c_str(), thisModule());
+}
 
 long modifierKeys() {
     long modifiers = 0;
@@ -135,19 +119,19 @@ public:
         if (hwnd_ != nullptr)
             DestroyWindow(hwnd_);
         if (classAcquired_)
-            WindowClass::release();
+            releaseWindowClass();
     }
 
     Win32Window(const Win32Window&) = delete;
     Win32Window& operator=(const Win32Window&) = delete;
 
     bool create(HWND parent, std::string& error) {
-        classAcquired_ = WindowClass::acquire();
+        classAcquired_ = acquireWindowClass();
         if (!classAcquired_) {
             error = "cannot register the editor's window class";
             return false;
         }
-        hwnd_ = CreateWindowExW(0, WindowClass::name(), L"",
+        hwnd_ = CreateWindowExW(0, className().c_str(), L"",
                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0,
                                 width_, height_, parent, nullptr, thisModule(), this);
         if (hwnd_ == nullptr) {
