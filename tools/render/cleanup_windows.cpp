@@ -8,6 +8,7 @@
 #include "tools/render/cleanup.h"
 
 #include "tools/render/cleanup_system.h"
+#include "tools/render/console.h"
 #include "tools/render/options.h"
 
 #include <windows.h>
@@ -29,6 +30,7 @@ constexpr int kTerminated = kExitSignal + 15;
 constexpr ULONG kStackReserveBytes = 64 * 1024;
 
 [[noreturn]] void endProcess(int status) {
+    console::restore();
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     for (;;)
         Sleep(INFINITE);

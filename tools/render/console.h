@@ -11,8 +11,12 @@ namespace console {
 // Sets the console up for UTF-8 text and returns the command line as UTF-8
 // (argv[0] first). Linux: argv as it is. Windows: the wide-character command
 // line (GetCommandLineW), so that any file name arrives whole; the console
-// shows UTF-8 output.
+// shows UTF-8 output until the program ends (restore(), which exit runs).
 std::vector<std::string> start(int argc, char** argv);
+
+// Gives the console back the code page it had before start(). For a program
+// that ends without running exit's handlers; safe in a signal handler.
+void restore() noexcept;
 
 // True when stderr is a terminal (a console window on Windows).
 bool errorIsTerminal();

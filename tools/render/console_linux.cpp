@@ -15,6 +15,9 @@ std::vector<std::string> start(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
+void restore() noexcept {
+}
+
 bool errorIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }

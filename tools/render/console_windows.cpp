@@ -7,12 +7,21 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace console {
 
 namespace {
 
 constexpr int kDefaultColumns = 80;
+
+// The console's output code page before start() (0: unchanged). The code page
+// belongs to the console, which outlives the program.
+UINT previousCodePage = 0;
+
+void restoreAtExit() {
+    console::restore();
+}
 
 // Older consoles take no escape sequences: a line is cleared by writing
 // spaces over it, to one column short of the edge so that it does not wrap.
@@ -23,7 +32,11 @@ std::string blanks() {
 } // namespace
 
 std::vector<std::string> start(int argc, char** argv) {
-    SetConsoleOutputCP(CP_UTF8);
+    const UINT codePage = GetConsoleOutputCP();
+    if (codePage != 0 && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        previousCodePage = codePage;
+        std::atexit(&restoreAtExit);
+    }
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr)
@@ -33,6 +46,11 @@ std::vector<std::string> start(int argc, char** argv) {
         arguments.push_back(render::utf8Text(wide[i]));
     LocalFree(wide);
     return arguments;
+}
+
+void restore() noexcept {
+    if (previousCodePage != 0)
+        SetConsoleOutputCP(previousCodePage);
 }
 
 bool errorIsTerminal() {
