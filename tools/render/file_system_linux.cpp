@@ -155,6 +155,8 @@ bool FileWriter::close() {
 }
 
 std::streamsize FileWriter::xsputn(const char* data, std::streamsize count) {
+    if (!isOpen())
+        return 0; // failure() keeps why it did not open
     std::streamsize done = 0;
     while (done < count) {
         const ssize_t wrote =
@@ -172,6 +174,8 @@ std::streamsize FileWriter::xsputn(const char* data, std::streamsize count) {
 
 FileWriter::pos_type FileWriter::seekoff(off_type offset, std::ios_base::seekdir direction,
                                          std::ios_base::openmode) {
+    if (!isOpen())
+        return pos_type(off_type(-1));
     const int whence = direction == std::ios_base::beg   ? SEEK_SET
                        : direction == std::ios_base::cur ? SEEK_CUR
                                                          : SEEK_END;

@@ -211,6 +211,8 @@ bool FileWriter::close() {
 }
 
 std::streamsize FileWriter::xsputn(const char* data, std::streamsize count) {
+    if (!isOpen())
+        return 0; // failure() keeps why it did not open
     std::streamsize done = 0;
     while (done < count) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::streamsize>(count - done, 1 << 30));
@@ -230,6 +232,8 @@ std::streamsize FileWriter::xsputn(const char* data, std::streamsize count) {
 
 FileWriter::pos_type FileWriter::seekoff(off_type offset, std::ios_base::seekdir direction,
                                          std::ios_base::openmode) {
+    if (!isOpen())
+        return pos_type(off_type(-1));
     const DWORD method = direction == std::ios_base::beg   ? FILE_BEGIN
                          : direction == std::ios_base::cur ? FILE_CURRENT
                                                            : FILE_END;
