@@ -18,8 +18,9 @@ endif()
 if(WIN32)
     # Programs and plug-ins for Windows carry their own C and C++ runtime and
     # thread library, so they run on any Windows (and under Wine) without
-    # mingw-w64's DLLs beside them.
-    target_link_options(quenby_options INTERFACE -static)
+    # mingw-w64's DLLs beside them. Release builds are linked without symbols:
+    # the files tested are the files shipped (cmake/QuenbyPackage.cmake).
+    target_link_options(quenby_options INTERFACE -static $<$<CONFIG:Release>:-s>)
 endif()
 
 # quenby_add_avx2_sources(<target> <sources...>)

@@ -1,6 +1,7 @@
 # Packages made by CPack from what 'cmake --install' installs: a Debian package
 # (the plug-ins in /usr/lib/vst, where Linux hosts look, the tools in /usr/bin;
-# dependencies found by dpkg-shlibdeps) and a .tar.gz of the same tree.
+# dependencies found by dpkg-shlibdeps) and a .tar.gz of the same tree; a .zip
+# in the Windows builds.
 #   cpack --config build/CPackConfig.cmake      (in the build folder: cpack)
 set(CPACK_PACKAGE_NAME quenby-limiter)
 set(CPACK_PACKAGE_VENDOR "Quenby")
@@ -20,4 +21,22 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
  plug-ins for Linux hosts. quenby-render renders audio files through any
  VST 2.4 effect offline; plugin-info prints what a plug-in reports.")
 set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
+if(WIN32)
+    # The Windows builds make a .zip instead, quenby-limiter-VERSION-win64.zip
+    # (or -win32), whose one folder of that name holds the installed tree:
+    # VstPlugins/ with both DLLs (for copying into a host's plug-in folder) and
+    # bin/ with quenby-render.exe and plugin-info.exe (the renderer finds the
+    # DLLs in ../VstPlugins). Windows builds are linked stripped, so the files
+    # packed are the very ones the tests ran.
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        set(windowsName win64)
+    else()
+        set(windowsName win32)
+    endif()
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_ARCHIVE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${windowsName}")
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_ARCHIVE_FILE_NAME}")
+    set(CPACK_PACKAGING_INSTALL_PREFIX "")
+    set(CPACK_STRIP_FILES OFF)
+endif()
 include(CPack)

@@ -2,7 +2,7 @@
 # results under Wine.
 #
 # - Resource scripts (windres).
-# - libpng for the target (cmake/QuenbyMingwLibpng.cmake).
+# - libpng and libebur128 for the target (cmake/QuenbyMingwLibraries.cmake).
 # - Wine runs the programs: every test program and the build's own tools go
 #   through <build>/wine-run (the CROSSCOMPILING_EMULATOR), which uses the build
 #   tree's private prefix <build>/wine-prefix and keeps Wine quiet unless
@@ -12,7 +12,7 @@
 #   server of its own, whose display wine-run gives every program.
 enable_language(RC)
 
-include(QuenbyMingwLibpng)
+include(QuenbyMingwLibraries)
 
 if(CMAKE_CROSSCOMPILING)
     find_program(QUENBY_WINE wine DOC "Wine, to run the Windows programs (Debian package wine)")

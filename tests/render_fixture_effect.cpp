@@ -13,20 +13,30 @@
 //                  delay grows by E frames: E frames of silence open that call,
 //                  then the new latency is reported with audioMasterIOChanged
 //   signal=S@F     raises signal S once processing reaches frame F
-//   crash@F        writes into a read-only page at frame F (SIGSEGV)
+//   crash@F        writes into a read-only page at frame F (SIGSEGV; an access
+//                  violation on Windows)
+//   stall@F        sleeps for a minute at frame F (to be stopped meanwhile)
 //   nan            outputs NaN instead of audio
 //   badmagic       the effect record carries a wrong magic number
 #include "host/aeffect.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#define RENDER_FIXTURE_EXPORT __declspec(dllexport)
+#else
 #include <sys/mman.h>
+#define RENDER_FIXTURE_EXPORT __attribute__((visibility("default")))
+#endif
 
 namespace {
 
@@ -36,6 +46,7 @@ struct Behaviour {
     int signal = 0;
     long signalAt = -1;
     long crashAt = -1;
+    long stallAt = -1;
     bool nan = false;
     bool badMagic = false;
 };
@@ -62,6 +73,8 @@ Behaviour behaviourFromEnvironment() {
             std::sscanf(word.c_str(), "signal=%d@%ld", &b.signal, &b.signalAt);
         else if (word.rfind("crash@", 0) == 0)
             std::sscanf(word.c_str(), "crash@%ld", &b.crashAt);
+        else if (word.rfind("stall@", 0) == 0)
+            std::sscanf(word.c_str(), "stall@%ld", &b.stallAt);
         start = end + 1;
     }
     return b;
@@ -137,9 +150,15 @@ void process(AEffect* effect, Sample** inputs, Sample** outputs, VstInt32 frames
         if (t == behaviour.crashAt) {
             // A store into a read-only page: a real fault, which no sanitizer
             // takes for its own finding first.
+#ifdef _WIN32
+            void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READONLY);
+#else
             void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#endif
             *static_cast<volatile int*>(page) = 0;
         }
+        if (t == behaviour.stallAt)
+            std::this_thread::sleep_for(std::chrono::seconds(60));
         for (int c = 0; c < 2; ++c) {
             fixture->input[c].push_back(static_cast<double>(inputs[c][i]));
             const long from = t - fixture->latency;
@@ -178,8 +197,7 @@ float getParameter(AEffect* effect, VstInt32 index) {
 #define RENDER_FIXTURE_ENTRY VSTPluginMain
 #endif
 
-extern "C" __attribute__((visibility("default"))) AEffect*
-RENDER_FIXTURE_ENTRY(audioMasterCallback host) {
+extern "C" RENDER_FIXTURE_EXPORT AEffect* RENDER_FIXTURE_ENTRY(audioMasterCallback host) {
     auto* fixture = new (std::nothrow) Fixture();
     if (fixture == nullptr)
         return nullptr;

@@ -35,11 +35,29 @@ std::string lastErrorText() {
     return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
+// The library's full path with Windows' separators: LoadLibraryW takes a path
+// with forward slashes only in some versions, and searches the system's folders
+// before the current one for a bare file name.
+std::wstring fullPath(const std::string& path) {
+    std::wstring wide = widePath(path);
+    for (wchar_t& c : wide)
+        c = c == L'/' ? L'\\' : c;
+    const DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return wide;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return wide;
+    full.resize(written);
+    return full;
+}
+
 } // namespace
 
 PluginLibrary::PluginLibrary(const std::string& path)
     : libraryPath(path) {
-    handle = LoadLibraryW(widePath(path).c_str());
+    handle = LoadLibraryW(fullPath(path).c_str());
     if (handle == nullptr)
         throw std::runtime_error("cannot load " + path + ": " + lastErrorText());
 }

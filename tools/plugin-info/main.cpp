@@ -5,12 +5,15 @@
 // Exit status 0 when every library loaded and produced a valid effect, 1 when
 // any did not, 2 for a bad command line.
 #include "tools/hostkit/hostkit.h"
+#include "tools/render/console.h"
 
 #include "quenby_plugins.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,28 +93,31 @@ constexpr const char* kUsage = "usage: plugin-info <plugin.so>...\n"
                                "command line.\n";
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    // UTF-8 throughout, also for Windows paths outside the system's code page.
+    const std::vector<std::string> arguments = console::start(argc, argv);
+    if (arguments.size() < 2) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    for (int argument = 1; argument < argc; ++argument) {
-        if (std::strcmp(argv[argument], "--help") == 0 || std::strcmp(argv[argument], "-h") == 0) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (std::strcmp(argv[argument], "--version") == 0) {
+        if (argument == "--version") {
             std::printf("plugin-info %s\n", quenby_build::kVersion);
             return 0;
         }
-        if (argv[argument][0] == '-' && argv[argument][1] != '\0') {
-            std::fprintf(stderr, "plugin-info: unknown option %s\n%s", argv[argument], kUsage);
+        if (argument.size() > 1 && argument[0] == '-') {
+            std::fprintf(stderr, "plugin-info: unknown option %s\n%s", argument.c_str(), kUsage);
             return 2;
         }
     }
     bool allLoaded = true;
-    for (int argument = 1; argument < argc; ++argument) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
         try {
-            allLoaded = describe(argv[argument]) && allLoaded;
+            allLoaded = describe(arguments[i].c_str()) && allLoaded;
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s\n", error.what());
             allLoaded = false;

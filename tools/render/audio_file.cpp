@@ -2,8 +2,8 @@
 
 #include "spl/ioutil.h"
 #include "spl/riff.h"
-
-#include <sndfile.h>
+#include "tools/render/audio_codecs.h"
+#include "tools/render/file_system.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,12 +11,7 @@
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
-#include <streambuf>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace render {
 
@@ -28,16 +23,12 @@ std::string lowerFirst(std::string text) {
     return text;
 }
 
-std::string systemReason(int error) {
-    return lowerFirst(std::strerror(error));
-}
-
 std::string extensionOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    const std::string name = files::baseName(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos)
         return "";
-    std::string extension = path.substr(dot + 1);
+    std::string extension = name.substr(dot + 1);
     for (char& c : extension)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return extension;
@@ -57,7 +48,7 @@ struct WavePeek {
 
 WavePeek peekWave(const std::string& path) {
     WavePeek peek;
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file = files::openForReading(path);
     unsigned char head[12];
     if (!file.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0)
         return peek;
@@ -222,7 +213,8 @@ AudioFormat formatOfWave(const spl::RiffWaveInfo& info, Container container) {
 class WaveReader : public AudioReader {
 public:
     explicit WaveReader(const std::string& path)
-        : reader_(path)
+        : file_(files::openForReading(path))
+        , reader_(file_)
         , clip_(0, reader_.getInfo()._numChannels) {
         format_ = formatOfWave(reader_.getInfo(), Container::Wave);
         frames_ = reader_.getLength();
@@ -240,83 +232,17 @@ public:
     }
 
 private:
+    std::ifstream file_;
     spl::RiffReader reader_;
     spl::DefaultClip clip_;
-};
-
-// An output stream on a file descriptor that remembers why a write failed,
-// so that a full disk is reported as such. Seekable, for the WAVE header.
-class DescriptorBuffer : public std::streambuf {
-public:
-    explicit DescriptorBuffer(int descriptor)
-        : descriptor_(descriptor) {}
-    ~DescriptorBuffer() override {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    DescriptorBuffer(const DescriptorBuffer&) = delete;
-    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
-
-    int lastError() const { return lastError_; }
-    bool closeFile() {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        if (::close(descriptor) != 0) {
-            lastError_ = errno;
-            return false;
-        }
-        return true;
-    }
-
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        std::streamsize done = 0;
-        while (done < count) {
-            const ssize_t wrote =
-                ::write(descriptor_, data + done, static_cast<std::size_t>(count - done));
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0) {
-                lastError_ = wrote < 0 ? errno : ENOSPC;
-                break;
-            }
-            done += wrote;
-        }
-        return done;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-    }
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode) override {
-        const int whence = direction == std::ios_base::beg   ? SEEK_SET
-                           : direction == std::ios_base::cur ? SEEK_CUR
-                                                             : SEEK_END;
-        const off_t position = ::lseek(descriptor_, offset, whence);
-        if (position < 0) {
-            lastError_ = errno;
-            return pos_type(off_type(-1));
-        }
-        return pos_type(position);
-    }
-    pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-        return seekoff(off_type(position), std::ios_base::beg, mode);
-    }
-
-private:
-    int descriptor_;
-    int lastError_ = 0;
 };
 
 class WaveWriter : public AudioWriter {
 public:
     WaveWriter(const std::string& path, const std::string& shownPath, const AudioFormat& format)
         : shownPath_(shownPath)
-        , buffer_(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC))
-        , stream_(&buffer_)
+        , file_(path)
+        , stream_(&file_)
         , clip_(0, format.channels) {
         format_ = format;
         try {
@@ -347,161 +273,24 @@ public:
         } catch (const std::runtime_error& error) {
             fail(error);
         }
-        if (!buffer_.closeFile())
+        if (!file_.close())
             fail(std::runtime_error("close failed"));
     }
 
 private:
     [[noreturn]] void fail(const std::runtime_error& error) {
         const LibraryError library = parseLibraryError(error.what());
-        const int reason = buffer_.lastError();
+        const std::string& reason = file_.failure();
         throw std::runtime_error("cannot write " + shownPath_ + ": " +
-                                 (reason != 0 ? systemReason(reason) : lowerFirst(library.what)) +
+                                 (!reason.empty() ? reason : lowerFirst(library.what)) +
                                  checkText(library));
     }
 
     std::string shownPath_;
-    DescriptorBuffer buffer_;
+    files::FileWriter file_;
     std::ostream stream_;
     std::unique_ptr<spl::RiffWriter> writer_;
     spl::DefaultClip clip_;
-};
-
-// ---- Everything else through libsndfile ----------------------------------------------------
-
-uint32_t integerBits(int subtype) {
-    switch (subtype) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        return 8;
-    case SF_FORMAT_PCM_16:
-        return 16;
-    case SF_FORMAT_PCM_24:
-        return 24;
-    case SF_FORMAT_PCM_32:
-        return 32;
-    default:
-        return 0;
-    }
-}
-
-class SndfileReader : public AudioReader {
-public:
-    SndfileReader(SNDFILE* file, const SF_INFO& info)
-        : file_(file) {
-        const int major = info.format & SF_FORMAT_TYPEMASK;
-        const int subtype = info.format & SF_FORMAT_SUBMASK;
-        format_.container = major == SF_FORMAT_FLAC   ? Container::Flac
-                            : major == SF_FORMAT_AIFF ? Container::Aiff
-                            : major == SF_FORMAT_OGG  ? Container::Ogg
-                            : major == SF_FORMAT_RF64 ? Container::Rf64
-                            : major == SF_FORMAT_WAV  ? Container::Wave
-                                                      : Container::Other;
-        format_.sampleRate = static_cast<uint32_t>(info.samplerate);
-        format_.channels = static_cast<uint32_t>(info.channels);
-        bits_ = integerBits(subtype);
-        format_.isFloat = bits_ == 0;
-        format_.bytesPerSample = bits_ != 0                    ? bits_ / 8
-                                 : subtype == SF_FORMAT_FLOAT  ? 4
-                                 : subtype == SF_FORMAT_DOUBLE ? 8
-                                                               : 0;
-        frames_ = static_cast<uint64_t>(std::max<sf_count_t>(0, info.frames));
-    }
-    ~SndfileReader() override { sf_close(file_); }
-    SndfileReader(const SndfileReader&) = delete;
-    SndfileReader& operator=(const SndfileReader&) = delete;
-
-    void read(double* interleaved, uint32_t frames) override {
-        const std::size_t values = std::size_t{frames} * format_.channels;
-        sf_count_t got = 0;
-        if (bits_ != 0) {
-            codes_.resize(values);
-            got = sf_readf_int(file_, codes_.data(), frames);
-            const double scale = static_cast<double>((int64_t{1} << (bits_ - 1)) - 1);
-            for (std::size_t i = 0; i < std::size_t(got) * format_.channels; ++i)
-                interleaved[i] = static_cast<double>(codes_[i] >> (32 - bits_)) / scale;
-        } else {
-            got = sf_readf_double(file_, interleaved, frames);
-        }
-        if (got < 0 || sf_error(file_) != SF_ERR_NO_ERROR)
-            throw std::runtime_error(lowerFirst(sf_strerror(file_)));
-        std::fill(interleaved + std::size_t(std::max<sf_count_t>(got, 0)) * format_.channels,
-                  interleaved + values, 0.0);
-    }
-
-private:
-    SNDFILE* file_;
-    uint32_t bits_ = 0;
-    std::vector<int> codes_;
-};
-
-class SndfileWriter : public AudioWriter {
-public:
-    SndfileWriter(const std::string& path, const std::string& shownPath, const AudioFormat& format)
-        : shownPath_(shownPath) {
-        format_ = format;
-        SF_INFO info{};
-        info.samplerate = static_cast<int>(format.sampleRate);
-        info.channels = static_cast<int>(format.channels);
-        const bool flac = format.container == Container::Flac;
-        bits_ = format.isFloat ? 0 : format.bytesPerSample * 8;
-        int subtype = format.isFloat
-                          ? (format.bytesPerSample == 8 ? SF_FORMAT_DOUBLE : SF_FORMAT_FLOAT)
-                      : bits_ == 8  ? (flac ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_U8)
-                      : bits_ == 16 ? SF_FORMAT_PCM_16
-                      : bits_ == 24 ? SF_FORMAT_PCM_24
-                                    : SF_FORMAT_PCM_32;
-        info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_RF64) | subtype;
-        file_ = sf_open(path.c_str(), SFM_WRITE, &info);
-        if (file_ == nullptr)
-            throw std::runtime_error("cannot write " + shownPath_ + ": " +
-                                     lowerFirst(sf_strerror(nullptr)));
-    }
-    ~SndfileWriter() override {
-        if (file_ != nullptr)
-            sf_close(file_);
-    }
-    SndfileWriter(const SndfileWriter&) = delete;
-    SndfileWriter& operator=(const SndfileWriter&) = delete;
-
-    void write(const double* interleaved, uint32_t frames) override {
-        const std::size_t values = std::size_t{frames} * format_.channels;
-        sf_count_t wrote = 0;
-        if (bits_ != 0) {
-            codes_.resize(values);
-            const double scale = static_cast<double>((int64_t{1} << (bits_ - 1)) - 1);
-            for (std::size_t i = 0; i < values; ++i)
-                codes_[i] = static_cast<int>(
-                    static_cast<uint32_t>(static_cast<int32_t>(std::lround(interleaved[i] * scale)))
-                    << (32 - bits_));
-            wrote = sf_writef_int(file_, codes_.data(), frames);
-        } else {
-            wrote = sf_writef_double(file_, interleaved, frames);
-        }
-        if (wrote != static_cast<sf_count_t>(frames))
-            fail();
-    }
-
-    void close() override {
-        sf_write_sync(file_);
-        const bool failed = sf_error(file_) != SF_ERR_NO_ERROR;
-        const std::string reason = lowerFirst(sf_strerror(file_));
-        const int closed = sf_close(file_);
-        file_ = nullptr;
-        if (failed || closed != 0)
-            throw std::runtime_error("cannot write " + shownPath_ + ": " + reason);
-    }
-
-private:
-    [[noreturn]] void fail() {
-        throw std::runtime_error("cannot write " + shownPath_ + ": " +
-                                 lowerFirst(sf_strerror(file_)));
-    }
-
-    std::string shownPath_;
-    SNDFILE* file_ = nullptr;
-    uint32_t bits_ = 0;
-    std::vector<int> codes_;
 };
 
 } // namespace
@@ -542,52 +331,49 @@ std::unique_ptr<AudioReader> openAudioReader(const std::string& path) {
     const auto fail = [&](const std::string& reason) -> std::unique_ptr<AudioReader> {
         throw std::runtime_error("cannot read " + path + ": " + reason);
     };
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return fail(errno == ENOENT ? "no such file" : systemReason(errno));
-    if (S_ISDIR(status.st_mode))
+    const files::PathCheck check = files::checkPath(path);
+    if (!check.exists)
+        return fail(check.failure.empty() ? "no such file" : check.failure);
+    if (check.folder)
         return fail("is a directory");
-    if (!S_ISREG(status.st_mode))
+    if (!check.regular)
         return fail("not a regular file");
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return fail(systemReason(errno));
+    errno = 0;
+    std::ifstream file = files::openForReading(path);
+    if (!file.is_open())
+        return fail(errno != 0 ? lowerFirst(std::strerror(errno)) : "it cannot be opened");
     char magic[4] = {};
-    const ssize_t got = ::read(descriptor, magic, sizeof magic);
-    ::close(descriptor);
+    file.read(magic, sizeof magic);
+    const bool riff = file.gcount() == 4 && std::memcmp(magic, "RIFF", 4) == 0;
+    file.close();
 
-    if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0) {
+    if (riff) {
         try {
             return std::make_unique<WaveReader>(path);
         } catch (const std::runtime_error& error) {
             return fail(readerReason(error.what(), path));
         }
     }
-    SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    if (file == nullptr) {
+    try {
+        return codecs::openReader(path);
+    } catch (const std::runtime_error& error) {
         const std::string extension = extensionOf(path);
         if (extension == "wav" || extension == "wave")
             return fail("not a WAVE file");
-        return fail("not an audio file the renderer reads (WAVE, RF64, FLAC, AIFF, Ogg/Vorbis)");
+        return fail(error.what());
     }
-    if (info.channels < 1 || info.samplerate < 1) {
-        sf_close(file);
-        return fail("the file declares no channels or no sample rate");
-    }
-    return std::make_unique<SndfileReader>(file, info);
 }
 
 std::unique_ptr<AudioWriter> openAudioWriter(const std::string& path, const std::string& shownPath,
                                              AudioFormat format, uint64_t frames,
                                              uint64_t waveLimitBytes) {
-    if (format.container == Container::Flac)
-        return std::make_unique<SndfileWriter>(path, shownPath, format);
     const uint64_t bytes =
         frames * format.channels * format.bytesPerSample + spl::RiffWriter::kHeaderBytes;
+    if (format.container == Container::Flac)
+        return codecs::openWriter(path, shownPath, format, bytes);
     if (bytes > waveLimitBytes) {
         format.container = Container::Rf64;
-        return std::make_unique<SndfileWriter>(path, shownPath, format);
+        return codecs::openWriter(path, shownPath, format, bytes);
     }
     format.container = Container::Wave;
     return std::make_unique<WaveWriter>(path, shownPath, format);
@@ -599,6 +385,8 @@ AudioFormat outputFormatFor(const AudioFormat& input, const std::string& outputP
     output.channels = channels;
     output.container = extensionOf(outputPath) == "flac" ? Container::Flac : Container::Wave;
     const bool flac = output.container == Container::Flac;
+    if (flac && codecs::flacRefusal() != nullptr)
+        throw UsageError(std::string(codecs::flacRefusal()) + ": " + outputPath);
     if (requested) {
         output.isFloat = requested->formatId == spl::RiffWaveInfo::kFloatingPoint;
         output.bytesPerSample = requested->bytesPerSample;

@@ -2,6 +2,7 @@
 
 #include "tools/render/audio_file.h"
 #include "tools/render/cleanup.h"
+#include "tools/render/file_system.h"
 #include "tools/render/output_file.h"
 #include "tools/render/progress.h"
 
@@ -13,16 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/stat.h>
-
 namespace render {
 
 namespace {
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string stemOf(const std::string& name) {
     const auto dot = name.rfind('.');
@@ -71,14 +65,14 @@ std::vector<FileJob> plannedJobs(const Options& options, std::vector<FileOutcome
         return jobs;
     }
     std::string folder = options.outputDir;
-    while (folder.size() > 1 && folder.back() == '/')
+    while (folder.size() > 1 && files::isSeparator(folder.back()))
         folder.pop_back();
-    ::mkdir(folder.c_str(), 0777);
+    files::makeFolder(folder);
     if (!options.plotPath.empty())
-        ::mkdir(options.plotPath.c_str(), 0777);
+        files::makeFolder(options.plotPath);
     std::map<std::string, std::string> taken; // output name -> input
     for (const std::string& input : options.inputs) {
-        const std::string stem = stemOf(baseName(input));
+        const std::string stem = stemOf(files::baseName(input));
         const std::string name = stem + (isFlacName(input) ? ".flac" : ".wav");
         const auto [place, fresh] = taken.emplace(name, input);
         if (!fresh) {

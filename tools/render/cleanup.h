@@ -1,9 +1,15 @@
 // What a stopped or crashing renderer cleans up: temporary output files are
-// removed on SIGINT, SIGTERM and SIGHUP (exit 128 + the signal's number) and
-// on a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: one line on stderr that
-// names the plug-in when the crash came from inside it, exit 1).
+// removed when the run is stopped and when it crashes, so that no
+// OUT.wav.partial-XXXXXX stays behind.
+// - Linux: SIGINT, SIGTERM and SIGHUP exit 128 + the signal's number; a crash
+//   (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) writes one line on stderr that
+//   names the plug-in when the crash came from inside it, and exits 1.
+// - Windows: Ctrl+C and Ctrl+Break exit 130, closing the console 129, logging
+//   off or shutting down 143 (a console control handler); a crash (an
+//   unhandled exception such as an access violation, or an abort) is told and
+//   exits 1 as on Linux.
 //
-// The handlers call only async-signal-safe functions (unlink, write, _exit).
+// The handlers call only functions that are safe there (cleanup_system.h).
 // Temporary files live in a fixed table whose slots any thread may claim and
 // release; the handlers read it without locks. Crashes are told apart by a
 // per-thread mark that PluginCall sets around every call into the plug-in.
@@ -13,9 +19,13 @@
 
 namespace render::cleanup {
 
-// Installs the handlers and an alternate signal stack for the calling thread
-// (so that a stack overflow is still reported). Call once, from main().
+// Installs the handlers and a reserve of stack for the calling thread (so that
+// a stack overflow is still reported). Call once, from main().
 void installHandlers();
+
+// The exit status of a stopped run, for the usage text ("128 + N when stopped
+// by signal N (...)."), broken into lines that fit the text.
+const char* stopStatusHelp();
 
 // Names the plug-in for the crash message (the path it was loaded from).
 // Call before any render starts; the workers only read it.
@@ -43,7 +53,8 @@ public:
     PluginCall& operator=(const PluginCall&) = delete;
 };
 
-// An alternate signal stack for a worker thread, for as long as it lives.
+// A reserve of stack for a worker thread's crash report, for as long as it
+// lives (Linux: an alternate signal stack; Windows: the thread's stack guarantee).
 class SignalStack {
 public:
     SignalStack();

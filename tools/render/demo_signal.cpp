@@ -1,11 +1,13 @@
 #include "tools/render/demo_signal.h"
 
 #include "spl/riff.h"
+#include "tools/render/file_system.h"
 #include "tools/render/output_file.h"
 #include "tools/testsignal/musiclike.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 
@@ -20,10 +22,13 @@ void writeDemoFile(const std::string& path, double seconds) {
         testsignal::MusicLikeOptions signal;
         signal.sampleRate = kDemoSampleRate;
         const std::vector<double> samples = testsignal::musicLikeStereo(frames, signal);
-        spl::RiffWriter writer(output.temporaryPath(),
-                               spl::RiffWaveInfo(spl::RiffWaveInfo::kFloatingPoint,
-                                                 static_cast<uint32_t>(kDemoSampleRate), kChannels,
-                                                 4));
+        files::FileWriter file(output.temporaryPath());
+        if (!file.isOpen())
+            throw std::runtime_error(file.failure());
+        std::ostream stream(&file);
+        spl::RiffWriter writer(stream, spl::RiffWaveInfo(spl::RiffWaveInfo::kFloatingPoint,
+                                                         static_cast<uint32_t>(kDemoSampleRate),
+                                                         kChannels, 4));
         spl::DefaultClip block(0, kChannels);
         for (uint32_t first = 0; first < frames; first += kBlockFrames) {
             const uint32_t count = std::min(kBlockFrames, frames - first);
@@ -33,6 +38,8 @@ void writeDemoFile(const std::string& path, double seconds) {
             writer.write(block);
         }
         writer.close();
+        if (!file.close())
+            throw std::runtime_error(file.failure());
     } catch (const std::runtime_error& error) {
         throw std::runtime_error("cannot write " + path + ": " + error.what());
     }

@@ -3,7 +3,9 @@
 // options.cpp for the command line and the exit status.
 #include "tools/render/batch.h"
 #include "tools/render/cleanup.h"
+#include "tools/render/console.h"
 #include "tools/render/demo_signal.h"
+#include "tools/render/file_system.h"
 #include "tools/render/options.h"
 #include "tools/render/output_file.h"
 #include "tools/render/report.h"
@@ -29,10 +31,10 @@ void writeJson(const render::Options& options, const std::vector<render::FileOut
         return;
     }
     render::OutputFile file(options.jsonPath, options.inputs);
-    FILE* out = std::fopen(file.temporaryPath().c_str(), "w");
-    const bool written = out != nullptr && std::fputs(text.c_str(), out) >= 0;
-    if (out == nullptr || std::fclose(out) != 0 || !written)
-        throw std::runtime_error("cannot write " + options.jsonPath);
+    render::files::FileWriter out(file.temporaryPath());
+    const auto length = static_cast<std::streamsize>(text.size());
+    if (out.sputn(text.data(), length) != length || !out.close())
+        throw std::runtime_error("cannot write " + options.jsonPath + ": " + out.failure());
     file.commit();
 }
 
@@ -74,7 +76,12 @@ int runFiles(const render::Options& options) {
 int main(int argc, char** argv) {
     render::cleanup::installHandlers();
     try {
-        const render::Options options = render::parseOptions(argc, argv);
+        const std::vector<std::string> arguments = console::start(argc, argv);
+        std::vector<const char*> pointers;
+        for (const std::string& argument : arguments)
+            pointers.push_back(argument.c_str());
+        const render::Options options =
+            render::parseOptions(static_cast<int>(pointers.size()), pointers.data());
         for (const std::string& note : options.notes)
             std::fprintf(stderr, "quenby-render: note: %s\n", note.c_str());
         switch (options.mode) {

@@ -1,5 +1,6 @@
 // An output file that appears only when it is complete: everything is written to
-// a temporary file beside the target, which commit() renames onto the target.
+// a temporary file beside the target, which commit() puts in the target's place
+// in one step (rename; MoveFileExW on Windows).
 // Destroying an uncommitted OutputFile removes the temporary file, so a failed
 // run never leaves a truncated output behind, and the file is registered with
 // the signal handlers (cleanup.h) so that a stopped run does not either.
@@ -46,12 +47,5 @@ private:
     std::unique_ptr<cleanup::TemporaryFile> registration_;
     bool committed_ = false;
 };
-
-// The file a path names after following every symbolic link, or the path
-// itself when it names nothing yet. Throws for a loop of links.
-std::string followLinks(const std::string& path);
-
-// True when both paths name the same existing file.
-bool sameFile(const std::string& a, const std::string& b);
 
 } // namespace render

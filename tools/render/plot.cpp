@@ -1,5 +1,6 @@
 #include "tools/render/plot.h"
 
+#include "tools/render/file_system.h"
 #include "tools/render/output_file.h"
 #include "tools/render/plot_text.h"
 
@@ -212,11 +213,27 @@ void drawTimeAxis(Image& image, int top, double seconds) {
     image.text(kLeft, top + 8 + image.textHeight() + 8, axis.title, kText);
 }
 
+// libpng's output: the file, remembering whether every write reached it.
+struct PngOutput {
+    files::FileWriter file;
+    bool failed = false;
+};
+
+void writeToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    const auto count = static_cast<std::streamsize>(length);
+    if (output->file.sputn(reinterpret_cast<const char*>(data), count) != count)
+        output->failed = true;
+}
+
+void flushFile(png_structp) {
+}
+
 // Writes the image as an 8-bit RGB PNG; false with a reason on failure.
 bool savePng(const std::string& path, const Image& image, std::string& reason) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        reason = "cannot open the file";
+    PngOutput output{files::FileWriter(path)};
+    if (!output.file.isOpen()) {
+        reason = output.file.failure();
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -224,7 +241,7 @@ bool savePng(const std::string& path, const Image& image, std::string& reason) {
     // Set after setjmp and read after a longjmp, hence volatile.
     volatile bool ok = false;
     if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
+        png_set_write_fn(png, &output, &writeToFile, &flushFile);
         png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()),
                      static_cast<png_uint_32>(image.height()), 8, PNG_COLOR_TYPE_RGB,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -235,8 +252,11 @@ bool savePng(const std::string& path, const Image& image, std::string& reason) {
         ok = true;
     }
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0)
-        ok = false;
+    if (output.failed || !output.file.close()) {
+        reason =
+            output.file.failure().empty() ? "the file cannot be written" : output.file.failure();
+        return false;
+    }
     if (!ok)
         reason = "the PNG encoder failed";
     return ok;

@@ -1,24 +1,14 @@
 #include "tools/render/progress.h"
 
+#include "tools/render/console.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 namespace render {
 
 namespace {
-
-constexpr int kDefaultColumns = 80;
-
-int terminalColumns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return kDefaultColumns;
-}
 
 std::string timeLeft(double seconds) {
     char text[32];
@@ -52,27 +42,22 @@ std::string progressLine(int width, double fraction, double elapsedSeconds) {
 }
 
 ProgressBar::ProgressBar(bool wanted, double audioSeconds)
-    : shown_(wanted && audioSeconds >= kMinSeconds && ::isatty(STDERR_FILENO) == 1) {
+    : shown_(wanted && audioSeconds >= kMinSeconds && console::errorIsTerminal()) {
 }
 
 void ProgressBar::update(double fraction, double elapsedSeconds) {
     if (!shown_)
         return;
-    const std::string line = progressLine(terminalColumns(), fraction, elapsedSeconds);
+    const std::string line = progressLine(console::terminalColumns(), fraction, elapsedSeconds);
     if (line == last_)
         return;
     last_ = line;
-    // Back to the line's start, the new text, then clear what an older, longer
-    // text (or a wider terminal) left behind.
-    std::fprintf(stderr, "\r%s\033[K", line.c_str());
-    std::fflush(stderr);
+    console::redrawLine(line);
 }
 
 void ProgressBar::finish() {
-    if (shown_ && !last_.empty()) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    if (shown_ && !last_.empty())
+        console::clearLine();
     last_.clear();
 }
 

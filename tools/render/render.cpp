@@ -4,6 +4,7 @@
 #include "tools/hostkit/hostkit.h"
 #include "tools/render/audio_file.h"
 #include "tools/render/cleanup.h"
+#include "tools/render/file_system.h"
 #include "tools/render/level_trace.h"
 #include "tools/render/output_file.h"
 #include "tools/render/parameters.h"
@@ -20,10 +21,6 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
-
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifndef QUENBY_BUILD_PLUGIN_DIR
 #define QUENBY_BUILD_PLUGIN_DIR ""
@@ -47,8 +44,7 @@ constexpr int64_t kMaxLatencyFrames = int64_t{1} << 26;
 }
 
 bool isFile(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return files::checkPath(path).regular;
 }
 
 double toDbfs(double peak) {
@@ -60,16 +56,6 @@ bool isOwnEffect(const AEffect& record) {
         if (hostkit::fourCharText(record.uniqueID) == build.uniqueId)
             return true;
     return false;
-}
-
-// The folder of the running program, or empty.
-std::string programFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "";
-    const std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.rfind('/'));
 }
 
 // The host's audio buffers of one precision: a block of `frames` frames per channel.
@@ -355,13 +341,13 @@ std::string resolvePluginPath(const Options& options) {
     const quenby_build::PluginBuild& build =
         options.lowLatency ? *std::min_element(std::begin(builds), std::end(builds), shorter)
                            : *std::max_element(std::begin(builds), std::end(builds), shorter);
-    const std::string name = std::string(build.target) + ".so";
+    const std::string name = std::string(build.target) + files::libraryExtension();
     std::vector<std::string> folders;
     if (const char* dir = std::getenv("QUENBY_PLUGIN_DIR"))
         folders.emplace_back(dir);
     // An installed program finds the plug-ins installed beside it (bin/ and lib/vst/).
     const std::string installed = QUENBY_INSTALLED_VST_DIR;
-    const std::string program = programFolder();
+    const std::string program = files::programFolder();
     if (!installed.empty() && installed[0] == '/')
         folders.push_back(installed);
     else if (!installed.empty() && !program.empty())
@@ -393,7 +379,8 @@ RenderResult renderFile(const Options& options, const FileJob& job, WorkCounter*
     if (inputFormat.channels > kMaxChannels)
         fail("wrong channel count: " + job.inputPath + " has " +
              std::to_string(inputFormat.channels) + " channels; mono or stereo is rendered");
-    if (!job.plotPath.empty() && followLinks(job.plotPath) == followLinks(job.outputPath))
+    if (!job.plotPath.empty() &&
+        files::followLinks(job.plotPath) == files::followLinks(job.outputPath))
         throw UsageError("the plot and the output are both " + job.outputPath);
 
     // The plug-in: a VST 2.4 effect with one or two inputs and outputs.

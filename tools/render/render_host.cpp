@@ -34,8 +34,9 @@ AEffect* RenderHost::instantiate(EntryPoint entry) {
     return record;
 }
 
-VstIntPtr RenderHost::callback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr,
-                               float) {
+QUENBY_REALIGN_STACK QUENBY_CDECL VstIntPtr RenderHost::callback(AEffect* effect, VstInt32 opcode,
+                                                                 VstInt32, VstIntPtr, void* ptr,
+                                                                 float) {
     RenderHost* host = effect != nullptr && effect->user != nullptr
                            ? static_cast<RenderHost*>(effect->user)
                            : instantiating;

@@ -17,7 +17,7 @@ namespace render {
 
 class RenderHost {
 public:
-    using EntryPoint = AEffect* (*)(audioMasterCallback);
+    using EntryPoint = AEffect*(QUENBY_CDECL*)(audioMasterCallback);
 
     RenderHost(double sampleRate, uint32_t blockFrames);
     RenderHost(const RenderHost&) = delete;
@@ -29,8 +29,11 @@ public:
     bool takeIoChanged() { return ioChanged_.exchange(false); }
 
 private:
-    static VstIntPtr callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                              void* ptr, float opt);
+    // Plug-ins built with other compilers may call it with a stack aligned to
+    // 4 bytes only (32-bit Windows): it realigns the stack.
+    static QUENBY_REALIGN_STACK QUENBY_CDECL VstIntPtr callback(AEffect* effect, VstInt32 opcode,
+                                                                VstInt32 index, VstIntPtr value,
+                                                                void* ptr, float opt);
     VstIntPtr answer(VstInt32 opcode, void* ptr);
 
     double sampleRate_;
