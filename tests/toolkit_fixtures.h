@@ -164,7 +164,7 @@ inline int bandOf(Bgra pixel) {
 
 // A PNG image for the decoder: rows of samples in the layout of `colorType`
 // and `bitDepth` (16-bit samples big-endian, as PNG stores them).
-struct PngSpec {
+struct PngLayout {
     int width = 1;
     int height = 1;
     int colorType = PNG_COLOR_TYPE_RGBA;
@@ -175,7 +175,7 @@ struct PngSpec {
     bool interlaced = false;
 };
 
-inline std::vector<uint8_t> encodePng(const PngSpec& spec) {
+inline std::vector<uint8_t> encodePng(const PngLayout& layout) {
     struct Writer {
         static void write(png_structp png, png_bytep data, png_size_t size) {
             auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -187,20 +187,20 @@ inline std::vector<uint8_t> encodePng(const PngSpec& spec) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     std::vector<png_bytep> rowPointers;
-    for (const auto& row : spec.rows)
+    for (const auto& row : layout.rows)
         rowPointers.push_back(const_cast<png_bytep>(row.data()));
     if (setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &out, Writer::write, Writer::flush);
         png_set_compression_level(png, 0);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width),
-                     static_cast<png_uint_32>(spec.height), spec.bitDepth, spec.colorType,
-                     spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(layout.width),
+                     static_cast<png_uint_32>(layout.height), layout.bitDepth, layout.colorType,
+                     layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        if (!spec.palette.empty())
-            png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-        if (!spec.paletteAlpha.empty())
-            png_set_tRNS(png, info, spec.paletteAlpha.data(),
-                         static_cast<int>(spec.paletteAlpha.size()), nullptr);
+        if (!layout.palette.empty())
+            png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
+        if (!layout.paletteAlpha.empty())
+            png_set_tRNS(png, info, layout.paletteAlpha.data(),
+                         static_cast<int>(layout.paletteAlpha.size()), nullptr);
         png_write_info(png, info);
         png_write_image(png, rowPointers.data());
         png_write_end(png, nullptr);
@@ -213,11 +213,11 @@ inline std::vector<uint8_t> encodePng(const PngSpec& spec) {
 
 // An RGBA image of one row per entry of `rows`, each pixel r, g, b, a.
 inline std::vector<uint8_t> rgbaPng(int width, const std::vector<std::vector<uint8_t>>& rows) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = static_cast<int>(rows.size());
-    spec.rows = rows;
-    return encodePng(spec);
+    PngLayout layout;
+    layout.width = width;
+    layout.height = static_cast<int>(rows.size());
+    layout.rows = rows;
+    return encodePng(layout);
 }
 
 // A plain bitmap as a bitmap resource holds it: the 40-byte info header

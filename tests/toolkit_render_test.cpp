@@ -16,7 +16,7 @@ namespace {
 
 struct DecodeCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<Bgra> expected; // the first row
 };
 
@@ -24,44 +24,44 @@ std::vector<DecodeCase> decodeCases() {
     std::vector<DecodeCase> cases;
     {
         DecodeCase c{"rgba premultiplied by alpha / 256, alpha 0 cleared", {}, {}};
-        c.spec.width = 3;
-        c.spec.rows = {{255, 255, 255, 255, /**/ 200, 100, 50, 0, /**/ 255, 0, 128, 128}};
+        c.layout.width = 3;
+        c.layout.rows = {{255, 255, 255, 255, /**/ 200, 100, 50, 0, /**/ 255, 0, 128, 128}};
         c.expected = {{254, 254, 254, 255}, {0, 0, 0, 0}, {64, 0, 127, 128}};
         cases.push_back(c);
     }
     {
         DecodeCase c{"rgb gets alpha 255", {}, {}};
-        c.spec.width = 2;
-        c.spec.colorType = PNG_COLOR_TYPE_RGB;
-        c.spec.rows = {{10, 20, 30, /**/ 255, 255, 255}};
+        c.layout.width = 2;
+        c.layout.colorType = PNG_COLOR_TYPE_RGB;
+        c.layout.rows = {{10, 20, 30, /**/ 255, 255, 255}};
         c.expected = {{29, 19, 9, 255}, {254, 254, 254, 255}};
         cases.push_back(c);
     }
     {
         DecodeCase c{"palette with tRNS becomes alpha", {}, {}};
-        c.spec.width = 2;
-        c.spec.colorType = PNG_COLOR_TYPE_PALETTE;
-        c.spec.palette = {{255, 0, 0}, {0, 0, 255}};
-        c.spec.paletteAlpha = {0, 128};
-        c.spec.rows = {{0, 1}};
+        c.layout.width = 2;
+        c.layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        c.layout.palette = {{255, 0, 0}, {0, 0, 255}};
+        c.layout.paletteAlpha = {0, 128};
+        c.layout.rows = {{0, 1}};
         c.expected = {{0, 0, 0, 0}, {127, 0, 0, 128}};
         cases.push_back(c);
     }
     {
         DecodeCase c{"16-bit grey keeps the high byte", {}, {}};
-        c.spec.width = 1;
-        c.spec.colorType = PNG_COLOR_TYPE_GRAY;
-        c.spec.bitDepth = 16;
-        c.spec.rows = {{0x80, 0xff}};
+        c.layout.width = 1;
+        c.layout.colorType = PNG_COLOR_TYPE_GRAY;
+        c.layout.bitDepth = 16;
+        c.layout.rows = {{0x80, 0xff}};
         c.expected = {{127, 127, 127, 255}};
         cases.push_back(c);
     }
     {
         DecodeCase c{"interlaced rgba", {}, {}};
-        c.spec.width = 2;
-        c.spec.height = 2;
-        c.spec.interlaced = true;
-        c.spec.rows = {{255, 255, 255, 255, 0, 0, 0, 255}, {1, 2, 3, 4, 5, 6, 7, 8}};
+        c.layout.width = 2;
+        c.layout.height = 2;
+        c.layout.interlaced = true;
+        c.layout.rows = {{255, 255, 255, 255, 0, 0, 0, 255}, {1, 2, 3, 4, 5, 6, 7, 8}};
         c.expected = {{254, 254, 254, 255}, {0, 0, 0, 255}};
         cases.push_back(c);
     }
@@ -71,12 +71,12 @@ std::vector<DecodeCase> decodeCases() {
 TEST(PngDecode, ExpandsEveryFormatToPremultipliedBgra) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> png = encodePng(c.spec);
+        const std::vector<uint8_t> png = encodePng(c.layout);
         ASSERT_FALSE(png.empty());
         const PixelBuffer image = decodePng(png.data(), png.size());
-        ASSERT_EQ(image.width(), c.spec.width);
-        ASSERT_EQ(image.height(), c.spec.height);
-        for (int x = 0; x < c.spec.width; ++x)
+        ASSERT_EQ(image.width(), c.layout.width);
+        ASSERT_EQ(image.height(), c.layout.height);
+        for (int x = 0; x < c.layout.width; ++x)
             EXPECT_EQ(pixelAt(image, x, 0), c.expected[static_cast<std::size_t>(x)]) << "x " << x;
     }
 }
