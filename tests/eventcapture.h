@@ -2,8 +2,8 @@
 // while it lives, and sets the process-wide trace level for the test.
 #pragma once
 
-#include "platform/eventlog.h"
 #include "framework/trace.h"
+#include "platform/eventlog.h"
 
 #include <mutex>
 #include <string>

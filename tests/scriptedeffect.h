@@ -2,9 +2,9 @@
 // limiter's, and a doProcess whose behaviour the test chooses.
 #pragma once
 
-#include "spl/clip.h"
 #include "framework/floatformatter.h"
 #include "framework/pluginadapter.h"
+#include "spl/clip.h"
 
 #include <cstdint>
 #include <functional>

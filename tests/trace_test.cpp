@@ -1,9 +1,9 @@
 #include "eventcapture.h"
 
-#include "platform/eventlog.h"
-#include "spl/error.h"
 #include "framework/guard.h"
 #include "framework/trace.h"
+#include "platform/eventlog.h"
+#include "spl/error.h"
 
 #include <gtest/gtest.h>
 
