@@ -26,9 +26,9 @@
 // as they are: after a resume the stream continues where it stopped, with the
 // same delay, and the latency reported stays true.
 //
-// Threads: processing on the host's audio thread; setBlockSize and the
-// parameter, text and dispatcher calls on its control threads; getMaxReduction on
-// the editor's thread. The FIFOs and the limiter belong to the audio thread after
+// Threads: processing on the host's audio thread; setBlockSize and the text and
+// dispatcher calls on its control threads; parameter calls on any thread (hosts
+// play automation on the audio thread); getMaxReduction on the editor's thread. The FIFOs and the limiter belong to the audio thread after
 // construction; setBlockSize touches them only inside the adapter's
 // whileNotProcessing.
 #pragma once
@@ -52,7 +52,7 @@ public:
         kNumParameters = QuenbyLimiterParameters::kCount
     };
 
-    // Builds the whole effect: identity, parameters, FIFOs and limiter.
+    // Builds the whole effect: identity, parameters, FIFOs, limiter and editor.
     explicit QuenbyLimiterVST(audioMasterCallback audioMaster);
     ~QuenbyLimiterVST() override;
 
