@@ -133,15 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Builds, HostKernelBuilds, ::testing::ValuesIn(kVectorSe
 
 // Each processing call takes the best build the processor runs within the limit.
 TEST(HostKernelChoice, FollowsTheProcessorAndTheLimit) {
-    for (InstructionSet limit :
-         {InstructionSet::plain, InstructionSet::sse2, InstructionSet::avx2}) {
-        SCOPED_TRACE(platform::instructionSetName(limit));
-        platform::limitInstructionSet(limit);
-        const InstructionSet expected = std::min(limit, platform::processorInstructionSet());
-        EXPECT_EQ(&spl::hostKernels(), &spl::hostKernelsFor(expected));
-        EXPECT_LE(spl::hostKernels().instructionSet, expected);
-    }
-    platform::limitInstructionSet(InstructionSet::avx2);
+    expectChoiceFollowsTheLimit(spl::hostKernels, spl::hostKernelsFor);
 }
 
 } // namespace

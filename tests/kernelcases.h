@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cinttypes>
 #include <cmath>
@@ -142,6 +143,22 @@ template <typename T>
                    << actual[i] << " found";
     }
     return ::testing::AssertionSuccess();
+}
+
+// Each processing call takes the best build the processor runs within the
+// limit: `chosen()` must be `forSet(best)` under every limit, and the limit is
+// lifted again at the end.
+template <typename Chosen, typename ForSet>
+void expectChoiceFollowsTheLimit(Chosen chosen, ForSet forSet) {
+    for (InstructionSet limit :
+         {InstructionSet::plain, InstructionSet::sse2, InstructionSet::avx2}) {
+        SCOPED_TRACE(platform::instructionSetName(limit));
+        platform::limitInstructionSet(limit);
+        const InstructionSet expected = std::min(limit, platform::processorInstructionSet());
+        EXPECT_EQ(&chosen(), &forSet(expected));
+        EXPECT_LE(chosen().instructionSet, expected);
+    }
+    platform::limitInstructionSet(InstructionSet::avx2);
 }
 
 } // namespace kernelcases

@@ -173,16 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Builds, LimiterKernelBuilds, ::testing::ValuesIn(kVecto
 
 // Each processing call takes the best build the processor runs within the limit.
 TEST(LimiterKernelChoice, FollowsTheProcessorAndTheLimit) {
-    for (InstructionSet limit :
-         {InstructionSet::plain, InstructionSet::sse2, InstructionSet::avx2}) {
-        SCOPED_TRACE(platform::instructionSetName(limit));
-        platform::limitInstructionSet(limit);
-        const InstructionSet expected = std::min(limit, platform::processorInstructionSet());
-        EXPECT_EQ(&QuenbyLimiterKernels::forProcessor(),
-                  &QuenbyLimiterKernels::forInstructionSet(expected));
-        EXPECT_LE(QuenbyLimiterKernels::forProcessor().instructionSet, expected);
-    }
-    platform::limitInstructionSet(InstructionSet::avx2);
+    expectChoiceFollowsTheLimit(QuenbyLimiterKernels::forProcessor,
+                                QuenbyLimiterKernels::forInstructionSet);
 }
 
 } // namespace
