@@ -4,9 +4,10 @@
 # - Resource scripts (windres).
 # - libpng and libebur128 for the target (cmake/QuenbyMingwLibraries.cmake).
 # - Wine runs the programs: every test program and the build's own tools go
-#   through <build>/wine-run (the CROSSCOMPILING_EMULATOR), which uses the build
-#   tree's private prefix <build>/wine-prefix and keeps Wine quiet unless
-#   WINEDEBUG is set. The tests start one persistent Wine session before the
+#   through <build>/wine-run (the CROSSCOMPILING_EMULATOR), which calls
+#   scripts/wine-run.sh with the build tree's private prefix <build>/wine-prefix:
+#   Wine stays quiet unless WINEDEBUG is set, and a start that Wine itself
+#   failed is tried again. The tests start one persistent Wine session before the
 #   first test and stop it after the last (quenby_add_wine_session), so each
 #   test program starts in a fraction of a second; the session has a virtual X
 #   server of its own, whose display wine-run gives every program.
@@ -24,15 +25,7 @@ if(CMAKE_CROSSCOMPILING)
     file(CONFIGURE OUTPUT ${QUENBY_WINE_RUN} @ONLY CONTENT [[
 #!/bin/sh
 # Runs a Windows program of this build under Wine, in the build's own prefix.
-export WINEPREFIX='@QUENBY_WINEPREFIX@'
-export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
-# The display of the session's X server (scripts/wine-session.sh), when one runs.
-if [ -s '@QUENBY_WINEPREFIX@.display' ]; then
-    DISPLAY="$(cat '@QUENBY_WINEPREFIX@.display')"
-    export DISPLAY
-fi
-exec '@QUENBY_WINE@' "$@"
+exec '@PROJECT_SOURCE_DIR@/scripts/wine-run.sh' '@QUENBY_WINEPREFIX@' '@QUENBY_WINE@' "$@"
 ]])
     file(CHMOD ${QUENBY_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
         GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
