@@ -54,12 +54,7 @@ void split(const HostKernelSet& kernels, const std::vector<double>& frames,
 
 class HostKernelBuilds : public ::testing::TestWithParam<InstructionSet> {
 protected:
-    void SetUp() override {
-        if (GetParam() > platform::processorInstructionSet())
-            GTEST_SKIP() << "the processor has no " << platform::instructionSetName(GetParam());
-        if (built.instructionSet != GetParam())
-            GTEST_SKIP() << "this build holds no " << platform::instructionSetName(GetParam());
-    }
+    void SetUp() override { skipUnlessBuilt(GetParam(), built.instructionSet); }
 
     const HostKernelSet& plain = spl::hostKernelsFor(InstructionSet::plain);
     const HostKernelSet& built = spl::hostKernelsFor(GetParam());

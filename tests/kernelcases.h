@@ -30,6 +30,15 @@ inline std::string setName(const ::testing::TestParamInfo<InstructionSet>& info)
     return platform::instructionSetName(info.param);
 }
 
+// Skips the running test where the processor cannot run `wanted`, or where this
+// build holds no kernels of it (`built`: the build the kernel table gave for it).
+inline void skipUnlessBuilt(InstructionSet wanted, InstructionSet built) {
+    if (wanted > platform::processorInstructionSet())
+        GTEST_SKIP() << "the processor has no " << platform::instructionSetName(wanted);
+    if (built != wanted)
+        GTEST_SKIP() << "this build holds no " << platform::instructionSetName(wanted);
+}
+
 // 0 .. 9, and one long length that crosses every vector width and leaves a tail.
 inline const uint32_t kLengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1027};
 

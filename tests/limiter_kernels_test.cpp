@@ -20,12 +20,7 @@ using QuenbyLimiterKernels::kScanOverwrite;
 
 class LimiterKernelBuilds : public ::testing::TestWithParam<InstructionSet> {
 protected:
-    void SetUp() override {
-        if (GetParam() > platform::processorInstructionSet())
-            GTEST_SKIP() << "the processor has no " << platform::instructionSetName(GetParam());
-        if (built.instructionSet != GetParam())
-            GTEST_SKIP() << "this build holds no " << platform::instructionSetName(GetParam());
-    }
+    void SetUp() override { skipUnlessBuilt(GetParam(), built.instructionSet); }
 
     // Runs `check(signals, length)` for every length, the signals being
     // `length + 2` samples long (two samples before the ones a kernel takes).
