@@ -5,10 +5,10 @@
 // entry points and are checked at the host callback; the host's own changes
 // must reach an open editor without a call back.
 #include "eventcapture.h"
+#include "fakeclock.h"
 #include "limiter/QuenbyLimiterSites.h"
 #include "limiter/QuenbyLimiterVST.h"
 #include "limiter/QuenbyLimiterVSTEditor.h"
-#include "platform/clock.h"
 #include "platform/module.h"
 #include "resources/editor_layout.h"
 #include "resources/resource_ids.h"
@@ -53,26 +53,6 @@ VstIntPtr recordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, vo
 const HostCall kBegin0{audioMasterBeginEdit, 0}, kEnd0{audioMasterEndEdit, 0};
 const HostCall kBegin1{audioMasterBeginEdit, 1}, kEnd1{audioMasterEndEdit, 1};
 const HostCall kBegin2{audioMasterBeginEdit, 2}, kEnd2{audioMasterEndEdit, 2};
-
-// A millisecond clock the test moves; sleeping advances it.
-class FakeClock {
-public:
-    explicit FakeClock(uint32_t start) {
-        now() = start;
-        previous_ = platform::setClockHooks(
-            {[]() noexcept { return now(); }, [](uint32_t ms) noexcept { now() += ms; }});
-    }
-    ~FakeClock() { platform::setClockHooks(previous_); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-    static uint32_t& now() {
-        static uint32_t value = 0;
-        return value;
-    }
-
-private:
-    platform::ClockHooks previous_;
-};
 
 // The real editor with the reduction it reads set by the test and its
 // controls in view.

@@ -3,8 +3,8 @@
 // from pixels or PNG bytes, and a PNG encoder for the decoder's cases.
 #pragma once
 
+#include "fakeclock.h"
 #include "host/audioeffectx.h"
-#include "platform/clock.h"
 #include "toolkit/vstgui.h"
 
 #include <png.h>
@@ -19,36 +19,6 @@
 namespace toolkit_test {
 
 using namespace VSTGUI;
-
-// A millisecond clock the test sets; sleeping advances it and is recorded.
-// Installed for the life of the object.
-class FakeClock {
-public:
-    explicit FakeClock(uint32_t start) {
-        now() = start;
-        sleeps().clear();
-        previous_ = platform::setClockHooks({[]() noexcept { return now(); },
-                                             [](uint32_t ms) noexcept {
-                                                 sleeps().push_back(ms);
-                                                 now() += ms;
-                                             }});
-    }
-    ~FakeClock() { platform::setClockHooks(previous_); }
-    FakeClock(const FakeClock&) = delete;
-    FakeClock& operator=(const FakeClock&) = delete;
-
-    static uint32_t& now() {
-        static uint32_t value = 0;
-        return value;
-    }
-    static std::vector<uint32_t>& sleeps() {
-        static std::vector<uint32_t> value;
-        return value;
-    }
-
-private:
-    platform::ClockHooks previous_;
-};
 
 // Everything the toolkit tells the host or a listener, in order.
 struct Call {
