@@ -39,8 +39,7 @@
 # this script is killed.
 set -euo pipefail
 
-ardour_lib=/usr/lib/ardour7
-scanner=$ardour_lib/ardour-vst-scanner
+source "$(dirname "$0")/ardour.sh"
 lua=$(command -v ardour7-lua || true)
 ardour=$(command -v ardour || true)
 xvfb=$(command -v Xvfb || true)
@@ -139,10 +138,10 @@ fail() {
 }
 
 # Everything Ardour reads or writes stays in the work folder.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_DATA_HOME=$work/data LXVST_PATH=$work/vst
+ardour_private_home "$work"
+export LXVST_PATH=$work/vst
 export QUENBY_GUI_FIXTURE_LOG=$out/editor-calls.log
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/ardour7" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$LXVST_PATH"
+mkdir -p "$XDG_CONFIG_HOME/ardour7" "$LXVST_PATH"
 
 # A display of our own: Xvfb picks a free number and writes it to fd 3 once it
 # accepts clients.
@@ -163,9 +162,7 @@ export DISPLAY=:$display_number
 track="GUI test track"
 copy=$work/vst/$(basename "$plugin")
 cp "$plugin" "$copy"
-# Ardour takes a cache entry as stale unless it is strictly newer than the plug-in.
-touch -d "@$(($(date +%s) - 60))" "$copy"
-LD_LIBRARY_PATH=$ardour_lib timeout 60 "$scanner" -q -f "$copy" >"$work/scan.log" 2>&1 ||
+ardour_scan "$copy" >/dev/null 2>"$work/scan.log" ||
     { cat "$work/scan.log"; fail "Ardour's scanner failed on $plugin"; }
 cat >"$work/session.lua" <<LUA
 AudioEngine:set_backend("None (Dummy)", "", "")

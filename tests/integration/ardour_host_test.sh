@@ -25,8 +25,7 @@ set -euo pipefail
 alignment_check=$1
 shift
 
-ardour_lib=/usr/lib/ardour7
-scanner=$ardour_lib/ardour-vst-scanner
+source "$(dirname "$0")/ardour.sh"
 lua=$(command -v ardour7-lua || true)
 if [[ ! -x $scanner || -z $lua || ! -x $ardour_lib/luasession ]]; then
     echo "Ardour 7 is not installed (Debian package 'ardour'); skipping"
@@ -37,10 +36,7 @@ fi
 # the user's settings, recent sessions and plug-in cache are never touched; it
 # keeps its scan results in that cache folder, one file per plug-in path.
 work=$(mktemp -d)
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_DATA_HOME=$work/data
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
-cache_dir=$XDG_CACHE_HOME/ardour7/vst
+ardour_private_home "$work"
 cleanup() {
     rm -rf "$work"
 }
@@ -117,15 +113,6 @@ expect_attribute() { # <cache text> <attribute> <value>
     if ! grep -q "$2=\"$3\"" <<<"$1"; then
         fail "Ardour recorded no $2=\"$3\" for $plugin"
     fi
-}
-
-# The unique id as the number a host shows: first character in the top byte.
-four_char_number() {
-    local code=$1 number=0 i
-    for i in 0 1 2 3; do
-        number=$(((number << 8) | $(printf '%d' "'${code:i:1}")))
-    done
-    echo "$number"
 }
 
 # The renders of step 3 for the current plug-in (N = $n frames).
@@ -244,12 +231,7 @@ while [[ $# -ge 4 ]]; do
     shift 4
     cp "$plugin" "$work/vst/"
     copy=$work/vst/$(basename "$plugin")
-    # Ardour takes a cache entry as stale unless it is strictly newer than the
-    # plug-in file; a copy made in the same second as the scan would be rescanned.
-    touch -d "@$(($(date +%s) - 60))" "$copy"
-
-    LD_LIBRARY_PATH=$ardour_lib "$scanner" -q -f "$copy" || fail "scanner failed on $plugin"
-    cache=$(cat "$cache_dir"/*.v2i 2>/dev/null | grep -A1 "binary=\"$copy\"" || true)
+    cache=$(ardour_scan "$copy") || fail "scanner failed on $plugin"
     if [[ -z $cache ]]; then
         fail "Ardour wrote no cache entry for $plugin"
     else

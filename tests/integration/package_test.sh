@@ -14,8 +14,7 @@ set -euo pipefail
 
 build=$1 version=$2
 shift 2
-ardour_lib=/usr/lib/ardour7
-scanner=$ardour_lib/ardour-vst-scanner
+source "$(dirname "$0")/ardour.sh"
 if [[ ! -x $scanner ]]; then
     echo "Ardour 7 is not installed (Debian package 'ardour'); skipping"
     exit 77
@@ -24,9 +23,7 @@ fi
 # Ardour's scanner runs with a home, configuration and cache of our own, so the
 # user's plug-in cache is never touched.
 work=$(mktemp -d)
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-cache_dir=$XDG_CACHE_HOME/ardour7/vst
+ardour_private_home "$work"
 cleanup() {
     rm -rf "$work"
 }
@@ -61,22 +58,12 @@ for file in usr/lib/vst/quenby-limiter.so usr/lib/vst/quenby-limiter-ll.so \
     [[ -f $root/$file ]] || fail "the package has no $file"
 done
 
-four_char_number() {
-    local code=$1 number=0 i
-    for i in 0 1 2 3; do
-        number=$(((number << 8) | $(printf '%d' "'${code:i:1}")))
-    done
-    echo "$number"
-}
 while [[ $# -ge 2 ]]; do
     name=$1 id=$(four_char_number "$2")
     shift 2
     found=
     for plugin in "$root"/usr/lib/vst/*.so; do
-        # A cache entry must be newer than the plug-in file to count.
-        touch -d "@$(($(date +%s) - 60))" "$plugin"
-        LD_LIBRARY_PATH=$ardour_lib "$scanner" -q -f "$plugin" || continue
-        entry=$(cat "$cache_dir"/*.v2i 2>/dev/null | grep -A1 "binary=\"$plugin\"" || true)
+        entry=$(ardour_scan "$plugin") || continue
         if grep -q "name=\"$name\"" <<<"$entry" && grep -q "id=\"$id\"" <<<"$entry"; then
             found=$plugin
         fi
